@@ -1,0 +1,36 @@
+#pragma once
+// Assets by bare file name through search paths (a user's override folder first,
+// then the built pack), and the writable directory for the one file the game
+// writes.
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class FileUtils {
+public:
+    void addSearchPath(const std::string& dir, bool front = false);
+    void setSearchPaths(std::vector<std::string> dirs) { paths_ = std::move(dirs); }
+    const std::vector<std::string>& searchPaths() const { return paths_; }
+    // Full path of the first match, or "" when the name is in no search path.
+    // Names are never interpreted as paths outside the search folders: a name
+    // with "/" or ".." is refused.
+    std::string fullPathForFilename(const std::string& name) const;
+    bool exists(const std::string& name) const { return !fullPathForFilename(name).empty(); }
+    std::optional<std::string> readText(const std::string& name) const;
+    std::optional<std::vector<unsigned char>> readBytes(const std::string& name) const;
+
+    void setWritablePath(const std::string& dir) { writable_ = dir; }
+    // With a trailing '/' (or "" when none was set).
+    std::string getWritablePath() const;
+
+private:
+    std::vector<std::string> paths_;
+    std::string writable_;
+};
+
+// Width and height from a PNG's IHDR chunk; false when the bytes are no PNG.
+bool readPngSize(const std::string& path, int& width, int& height);
+
+}  // namespace engine

@@ -1,0 +1,24 @@
+#pragma once
+#include <cstdint>
+
+namespace engine {
+
+// Colours as bytes; a sprite's colour multiplies its image.
+struct Color3B {
+    uint8_t r = 255, g = 255, b = 255;
+    constexpr bool operator==(const Color3B&) const = default;
+    static constexpr Color3B white() { return {255, 255, 255}; }
+    static constexpr Color3B black() { return {0, 0, 0}; }
+};
+
+struct Color4B {
+    uint8_t r = 255, g = 255, b = 255, a = 255;
+    constexpr bool operator==(const Color4B&) const = default;
+};
+
+struct Color4F {
+    float r = 0.f, g = 0.f, b = 0.f, a = 0.f;
+    constexpr bool operator==(const Color4F&) const = default;
+};
+
+}  // namespace engine

@@ -1,0 +1,43 @@
+#pragma once
+// What nodes emit when they are drawn. No GL here: the GLES2 renderer implements
+// it with batching; tests implement it to count and inspect draws.
+#include <cstdint>
+#include <span>
+
+#include "engine/base/color.hpp"
+#include "engine/base/geometry.hpp"
+#include "engine/render/blend_func.hpp"
+
+namespace engine {
+
+class Texture;
+
+struct Vertex {
+    Vec2 pos;     // world points (design frame, or render-target points)
+    Vec2 uv;      // 0..1 in the texture
+    Color4B color;  // premultiplied: rgb already scaled by alpha
+};
+
+class RenderSink {
+public:
+    virtual ~RenderSink() = default;
+    // Triangles indexed into `vertices`; a quad is 4 vertices (bl, br, tl, tr) and
+    // indices {0,1,2, 2,1,3}. `texture` may be null (solid colour).
+    virtual void drawTriangles(const Texture* texture, BlendFunc blend, std::span<const Vertex> vertices,
+                               std::span<const uint16_t> indices) = 0;
+    // Convenience for one quad: v = {bl, br, tl, tr}.
+    void drawQuad(const Texture* texture, BlendFunc blend, const Vertex (&v)[4]);
+    // Clipping rectangle in world points; nested clips intersect.
+    virtual void pushScissor(const Rect& worldRect) = 0;
+    virtual void popScissor() = 0;
+};
+
+// Discards everything (logic-only runs).
+class NullRenderSink : public RenderSink {
+public:
+    void drawTriangles(const Texture*, BlendFunc, std::span<const Vertex>, std::span<const uint16_t>) override {}
+    void pushScissor(const Rect&) override {}
+    void popScissor() override {}
+};
+
+}  // namespace engine

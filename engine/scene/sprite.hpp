@@ -1,0 +1,49 @@
+#pragma once
+// A textured quad. Created from an image by bare file name through the texture
+// cache; its content size is the image's size (read from the PNG itself, so no
+// GL context is needed). Default anchor: the centre.
+#include <memory>
+#include <string>
+
+#include "engine/render/blend_func.hpp"
+#include "engine/scene/node.hpp"
+
+namespace engine {
+
+class Texture;
+
+class Sprite : public Node {
+public:
+    Sprite();
+    // A missing or broken image logs its name once and gives a placeholder of
+    // a fixed size (TextureCache::kPlaceholderSize).
+    static std::unique_ptr<Sprite> create(const std::string& imageName);
+    // A sprite showing an existing texture (render textures).
+    static std::unique_ptr<Sprite> createWithTexture(const Texture* texture);
+
+    // Replaces the image; the content size becomes the new image's size.
+    void setTexture(const std::string& imageName);
+    void setTexture(const Texture* texture);
+    const Texture* getTexture() const { return texture_; }
+    const std::string& getImageName() const;
+
+    // Mirrors the picture inside the sprite; anchor, position and bounding box
+    // stay where they are.
+    void setFlippedX(bool f) { flippedX_ = f; }
+    bool isFlippedX() const { return flippedX_; }
+    void setFlippedY(bool f) { flippedY_ = f; }
+    bool isFlippedY() const { return flippedY_; }
+
+    void setBlendFunc(BlendFunc b) { blend_ = b; }
+    BlendFunc getBlendFunc() const { return blend_; }
+
+    void draw(RenderSink& sink, const AffineTransform& world) override;
+
+private:
+    const Texture* texture_ = nullptr;
+    bool flippedX_ = false;
+    bool flippedY_ = false;
+    BlendFunc blend_ = BlendFunc::premultiplied();
+};
+
+}  // namespace engine
