@@ -21,6 +21,9 @@ class Node;
 class Action {
 public:
     static constexpr int kNoTag = -1;
+    // Seconds: a duration counts as reached this close to its end, so float
+    // steps never add a frame.
+    static constexpr double kTolerance = 1e-6;
     virtual ~Action() = default;
 
     virtual void startWithTarget(Node* target) { target_ = target; }
@@ -60,6 +63,7 @@ public:
 protected:
     float duration_;
     double elapsed_ = 0.0;
+    // Stepped at least once since startWithTarget (an instant is done only then).
     bool started_ = false;
 };
 

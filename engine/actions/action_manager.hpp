@@ -27,6 +27,8 @@ public:
 
     // Steps the actions of every active target (Node::isActive()) by dt.
     void update(float dt);
+    // Actions attached to any target (tests).
+    size_t actionCount() const;
 
 private:
     struct Entry {
@@ -38,6 +40,8 @@ private:
     std::vector<Entry> entries_;
     std::vector<std::unique_ptr<Action>> graveyard_;
     bool updating_ = false;
+    void detach(Entry& e);
+    void sweep();
 };
 
 }  // namespace engine

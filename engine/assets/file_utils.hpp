@@ -3,6 +3,7 @@
 // then the built pack), and the writable directory for the one file the game
 // writes.
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -25,9 +26,14 @@ public:
     // With a trailing '/' (or "" when none was set).
     std::string getWritablePath() const;
 
+    // Logs `line` the first time `name` is reported, so a missing or broken
+    // asset shows up once however often it is asked for. True when logged.
+    bool warnOnce(const std::string& name, const std::string& line);
+
 private:
     std::vector<std::string> paths_;
     std::string writable_;
+    std::set<std::string> warned_;
 };
 
 // Width and height from a PNG's IHDR chunk; false when the bytes are no PNG.

@@ -86,6 +86,10 @@ public:
     void dispatchTouches(TouchPhase phase, const std::vector<Touch>& touches);
     void dispatchBackKey();
 
+    // Menu items and layers report their destruction here, so that no captured
+    // touch or event delivery outlives them.
+    void nodeGone(const Node* node);
+
     // --- drawing ---
     void drawFrame(RenderSink& sink);
     // Black overlay alpha 0..1 of the running transition (renderer draws it).

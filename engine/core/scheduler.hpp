@@ -58,6 +58,8 @@ private:
         bool dead;
         bool isUpdate;
         uint64_t order;
+        // (Re)armed during an update: starts counting with the next update.
+        bool fresh;
     };
     std::vector<Timer> timers_;
     uint64_t nextOrder_ = 0;

@@ -14,6 +14,9 @@ namespace engine {
 class Layer : public Node {
 public:
     Layer();
+    // Tells the director, so an event being delivered never reaches a layer
+    // that one of the earlier handlers destroyed.
+    ~Layer() override;
     // Layer base initialisation; false means the layer cannot be used.
     virtual bool init();
     static std::unique_ptr<Layer> create();

@@ -19,6 +19,8 @@ class MenuItem : public Node {
 public:
     using Callback = std::function<void(MenuItem* sender)>;
     MenuItem();
+    // A touch the menu captured for this item is dropped when the item goes.
+    ~MenuItem() override;
     void setCallback(Callback cb) { callback_ = std::move(cb); }
     void setEnabled(bool e) { enabled_ = e; }
     bool isEnabled() const { return enabled_; }
@@ -46,6 +48,9 @@ public:
     Sprite* getSelectedImage() const { return selectedImage_; }
     void selected() override;
     void unselected() override;
+    // Passed on to both images, which are what is drawn.
+    void setOpacity(uint8_t o) override;
+    void setColor(Color3B c) override;
 
 private:
     Sprite* normal_ = nullptr;

@@ -216,6 +216,8 @@ private:
     int tag_ = kNoTag;
     int z_ = 0;
     uint64_t arrival_ = 0;
+    // Arrival numbers handed to children (adding and z changes), for stable draw order.
+    uint64_t nextArrival_ = 0;
     bool ignoreAnchorForPosition_ = false;
     bool running_ = false;
     bool paused_ = false;

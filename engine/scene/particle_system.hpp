@@ -75,6 +75,7 @@ private:
     float emitCounter_ = 0.f;
     bool emitting_ = true;
     bool loaded_ = false;
+    bool updateScheduled_ = false;
     std::minstd_rand rng_;
     float rand01();
     float randMinus1To1();

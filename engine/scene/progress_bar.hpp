@@ -26,6 +26,9 @@ public:
 
     // The visible part of the sprite as a rectangle in the node's own points.
     Rect visibleRect() const;
+    // The bar is drawn with its sprite's look; these pass on to it.
+    void setOpacity(uint8_t o) override;
+    void setColor(Color3B c) override;
     void draw(RenderSink& sink, const AffineTransform& world) override;
 
 private:

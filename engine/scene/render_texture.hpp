@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/render/render_device.hpp"
+#include "engine/render/texture.hpp"
 #include "engine/scene/node.hpp"
 
 namespace engine {

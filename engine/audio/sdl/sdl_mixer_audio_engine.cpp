@@ -1,0 +1,239 @@
+#include "engine/audio/sdl/sdl_mixer_audio_engine.hpp"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/assets/file_utils.hpp"
+#include "engine/base/log.hpp"
+#include "engine/core/context.hpp"
+
+namespace engine {
+
+namespace {
+
+constexpr int kChannels = 32;
+
+int mixVolume(float v) { return static_cast<int>(std::lround(std::clamp(v, 0.f, 1.f) * MIX_MAX_VOLUME)); }
+
+}  // namespace
+
+SdlMixerAudioEngine::SdlMixerAudioEngine() {
+    if (!SDL_WasInit(SDL_INIT_AUDIO)) {
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            log("audio: no audio subsystem (%s); the game runs silent", SDL_GetError());
+            return;
+        }
+        ownsAudioSubsystem_ = true;
+    }
+    Mix_Init(MIX_INIT_MP3 | MIX_INIT_OGG);
+    if (!openDevice()) log("audio: no audio device (%s); trying again every few seconds", Mix_GetError());
+}
+
+SdlMixerAudioEngine::~SdlMixerAudioEngine() {
+    closeDevice();
+    Mix_Quit();
+    if (ownsAudioSubsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+bool SdlMixerAudioEngine::openDevice() {
+    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) return false;
+    open_ = true;
+    channels_ = Mix_AllocateChannels(kChannels);
+    idOnChannel_.assign(static_cast<size_t>(channels_), 0);
+    channelOfId_.clear();
+    Mix_Volume(-1, mixVolume(effectsVolume_));
+    Mix_VolumeMusic(mixVolume(musicVolume_));
+    // Music the game still wants starts again; lost effects stay lost.
+    if (musicWanted_ && !musicFile_.empty()) {
+        const bool paused = musicPaused_;
+        playBackgroundMusic(musicFile_, musicLoop_);
+        if (paused) pauseBackgroundMusic();
+    }
+    return true;
+}
+
+void SdlMixerAudioEngine::closeDevice() {
+    if (!open_) return;
+    Mix_HaltChannel(-1);
+    Mix_HaltMusic();
+    if (music_) Mix_FreeMusic(music_);
+    music_ = nullptr;
+    // Chunks are converted to the device's format: a new device decodes them again.
+    for (auto& [name, c] : chunks_) {
+        (void)name;
+        if (c) Mix_FreeChunk(c);
+    }
+    chunks_.clear();
+    channelOfId_.clear();
+    idOnChannel_.clear();
+    Mix_CloseAudio();
+    open_ = false;
+    sinceReopenTry_ = 0.0;
+}
+
+void SdlMixerAudioEngine::deviceLost() {
+    if (!open_) return;
+    log("audio: the output device went away; the game goes on silent");
+    closeDevice();
+}
+
+void SdlMixerAudioEngine::update(double seconds) {
+    if (open_) {
+        reapChannels();
+        return;
+    }
+    sinceReopenTry_ += seconds;
+    if (sinceReopenTry_ < kReopenInterval) return;
+    sinceReopenTry_ = 0.0;
+    if (openDevice()) log("audio: output device open again");
+}
+
+void SdlMixerAudioEngine::logOnce(const std::string& file, const char* what) {
+    if (reported_.insert(file).second) log("audio: %s %s", what, file.c_str());
+}
+
+Mix_Chunk* SdlMixerAudioEngine::chunk(const std::string& file) {
+    auto it = chunks_.find(file);
+    if (it != chunks_.end()) return it->second;
+    Mix_Chunk* c = nullptr;
+    const std::string path = context().files().fullPathForFilename(file);
+    if (path.empty()) {
+        logOnce(file, "missing sound file");
+    } else {
+        // By content, not by suffix: one effect is an MP3 without an extension.
+        c = Mix_LoadWAV_RW(SDL_RWFromFile(path.c_str(), "rb"), 1);
+        if (!c) logOnce(file, (std::string("cannot decode sound (") + Mix_GetError() + "):").c_str());
+    }
+    chunks_[file] = c;  // a failure is remembered too: logged once, never retried
+    return c;
+}
+
+void SdlMixerAudioEngine::reapChannels() {
+    for (auto it = channelOfId_.begin(); it != channelOfId_.end();) {
+        const int ch = it->second;
+        if (idOnChannel_[static_cast<size_t>(ch)] != it->first || !Mix_Playing(ch)) {
+            if (idOnChannel_[static_cast<size_t>(ch)] == it->first) idOnChannel_[static_cast<size_t>(ch)] = 0;
+            it = channelOfId_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+unsigned SdlMixerAudioEngine::playEffect(const std::string& file, bool loop) {
+    const unsigned id = nextId_++;
+    if (!open_) return id;
+    Mix_Chunk* c = chunk(file);
+    if (!c) return id;
+    reapChannels();
+    int ch = Mix_PlayChannel(-1, c, loop ? -1 : 0);
+    if (ch < 0) {
+        // Every channel busy: grow rather than drop the sound.
+        channels_ = Mix_AllocateChannels(channels_ * 2);
+        idOnChannel_.resize(static_cast<size_t>(channels_), 0);
+        Mix_Volume(-1, mixVolume(effectsVolume_));
+        ch = Mix_PlayChannel(-1, c, loop ? -1 : 0);
+    }
+    if (ch < 0) return id;
+    if (effectsPaused_) Mix_Pause(ch);
+    idOnChannel_[static_cast<size_t>(ch)] = id;
+    channelOfId_[id] = ch;
+    return id;
+}
+
+void SdlMixerAudioEngine::stopEffect(unsigned id) {
+    auto it = channelOfId_.find(id);
+    if (it == channelOfId_.end()) return;
+    const int ch = it->second;
+    if (open_ && idOnChannel_[static_cast<size_t>(ch)] == id) {
+        Mix_HaltChannel(ch);
+        idOnChannel_[static_cast<size_t>(ch)] = 0;
+    }
+    channelOfId_.erase(it);
+}
+
+void SdlMixerAudioEngine::stopAllEffects() {
+    if (open_) Mix_HaltChannel(-1);
+    std::fill(idOnChannel_.begin(), idOnChannel_.end(), 0u);
+    channelOfId_.clear();
+}
+
+void SdlMixerAudioEngine::pauseAllEffects() {
+    effectsPaused_ = true;
+    if (open_) Mix_Pause(-1);
+}
+
+void SdlMixerAudioEngine::resumeAllEffects() {
+    effectsPaused_ = false;
+    if (open_) Mix_Resume(-1);
+}
+
+void SdlMixerAudioEngine::setEffectsVolume(float v) {
+    effectsVolume_ = std::clamp(v, 0.f, 1.f);
+    if (open_) Mix_Volume(-1, mixVolume(effectsVolume_));
+}
+
+bool SdlMixerAudioEngine::isEffectPlaying(unsigned id) const {
+    auto it = channelOfId_.find(id);
+    if (!open_ || it == channelOfId_.end()) return false;
+    return idOnChannel_[static_cast<size_t>(it->second)] == id && Mix_Playing(it->second) &&
+           !Mix_Paused(it->second);
+}
+
+void SdlMixerAudioEngine::playBackgroundMusic(const std::string& file, bool loop) {
+    musicFile_ = file;
+    musicLoop_ = loop;
+    musicWanted_ = true;
+    musicPaused_ = false;
+    if (!open_) return;
+    Mix_HaltMusic();
+    if (music_) Mix_FreeMusic(music_);
+    music_ = nullptr;
+    const std::string path = context().files().fullPathForFilename(file);
+    if (path.empty()) {
+        logOnce(file, "missing music file");
+        return;
+    }
+    music_ = Mix_LoadMUS_RW(SDL_RWFromFile(path.c_str(), "rb"), 1);
+    if (!music_) {
+        logOnce(file, (std::string("cannot decode music (") + Mix_GetError() + "):").c_str());
+        return;
+    }
+    Mix_VolumeMusic(mixVolume(musicVolume_));
+    Mix_PlayMusic(music_, loop ? -1 : 1);
+}
+
+void SdlMixerAudioEngine::stopBackgroundMusic() {
+    musicWanted_ = false;
+    musicPaused_ = false;
+    if (open_) Mix_HaltMusic();
+}
+
+void SdlMixerAudioEngine::pauseBackgroundMusic() {
+    if (!musicWanted_) return;
+    musicPaused_ = true;
+    if (open_) Mix_PauseMusic();
+}
+
+void SdlMixerAudioEngine::resumeBackgroundMusic() {
+    if (!musicWanted_) return;
+    musicPaused_ = false;
+    if (open_) Mix_ResumeMusic();
+}
+
+void SdlMixerAudioEngine::setBackgroundMusicVolume(float v) {
+    musicVolume_ = std::clamp(v, 0.f, 1.f);
+    if (open_) Mix_VolumeMusic(mixVolume(musicVolume_));
+}
+
+bool SdlMixerAudioEngine::isBackgroundMusicPlaying() const {
+    if (!musicWanted_ || musicPaused_) return false;
+    // A track played once has ended when the mixer says so.
+    if (open_ && music_ && !musicLoop_) return Mix_PlayingMusic() != 0;
+    return true;
+}
+
+}  // namespace engine

@@ -1,0 +1,89 @@
+#pragma once
+// The audio engine that plays for real, on SDL_mixer.
+//
+// Effect ids count up from 1 and are never reused; each id remembers the
+// channel it plays on, and a channel remembers the id it plays now, so stopping
+// an id whose sound ended (and whose channel went to a newer sound) does
+// nothing. Finished channels are found by polling, not by SDL_mixer's callback,
+// which would run on the audio thread and need a global.
+//
+// Without an audio device everything is accepted and nothing is heard; the
+// host calls update() and a closed device is tried again every few seconds
+// (a device that went away and came back is reopened without stopping the game).
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/audio/audio_engine.hpp"
+
+struct Mix_Chunk;
+typedef struct _Mix_Music Mix_Music;
+
+namespace engine {
+
+class SdlMixerAudioEngine : public AudioEngine {
+public:
+    // Opens the device (SDL's audio subsystem is started if needed).
+    SdlMixerAudioEngine();
+    ~SdlMixerAudioEngine() override;
+    SdlMixerAudioEngine(const SdlMixerAudioEngine&) = delete;
+    SdlMixerAudioEngine& operator=(const SdlMixerAudioEngine&) = delete;
+
+    unsigned playEffect(const std::string& file, bool loop = false) override;
+    void stopEffect(unsigned id) override;
+    void stopAllEffects() override;
+    void pauseAllEffects() override;
+    void resumeAllEffects() override;
+    void setEffectsVolume(float v) override;
+    float getEffectsVolume() const override { return effectsVolume_; }
+
+    void playBackgroundMusic(const std::string& file, bool loop = true) override;
+    void stopBackgroundMusic() override;
+    void pauseBackgroundMusic() override;
+    void resumeBackgroundMusic() override;
+    void setBackgroundMusicVolume(float v) override;
+    float getBackgroundMusicVolume() const override { return musicVolume_; }
+    bool isBackgroundMusicPlaying() const override;
+
+    // Host time in seconds since the last call; retries a closed device.
+    void update(double seconds);
+    // The host saw the output device go away.
+    void deviceLost();
+    bool deviceOpen() const { return open_; }
+    // Whether the effect with this id is audible now (tests).
+    bool isEffectPlaying(unsigned id) const;
+    // Decoded effects held (tests).
+    size_t cachedEffects() const { return chunks_.size(); }
+
+    static constexpr double kReopenInterval = 3.0;
+
+private:
+    bool openDevice();
+    void closeDevice();
+    Mix_Chunk* chunk(const std::string& file);
+    void reapChannels();
+    void logOnce(const std::string& file, const char* what);
+
+    bool ownsAudioSubsystem_ = false;
+    bool open_ = false;
+    double sinceReopenTry_ = 0.0;
+    int channels_ = 0;
+
+    std::map<std::string, Mix_Chunk*> chunks_;
+    std::set<std::string> reported_;
+    unsigned nextId_ = 1;
+    std::map<unsigned, int> channelOfId_;
+    std::vector<unsigned> idOnChannel_;
+    bool effectsPaused_ = false;
+    float effectsVolume_ = 1.f;
+
+    Mix_Music* music_ = nullptr;
+    std::string musicFile_;
+    bool musicLoop_ = true;
+    bool musicWanted_ = false;  // playing or paused, as the game sees it
+    bool musicPaused_ = false;
+    float musicVolume_ = 1.f;
+};
+
+}  // namespace engine

@@ -1,0 +1,88 @@
+#include "engine/host/headless/headless_host.hpp"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+
+#include "engine/base/log.hpp"
+#include "engine/host/headless/input_script.hpp"
+#include "engine/host/headless/script_driver.hpp"
+#include "engine/host/sdl/host_dialogs.hpp"
+#include "engine/render/gl/gl_framebuffer.hpp"
+#include "engine/render/gl/gl_renderer.hpp"
+#include "engine/render/gl/headless_gl_context.hpp"
+
+namespace engine {
+
+int HeadlessHost::run(const HostOptions& options, const ApplicationFactory& makeApp) {
+    InputScript script;
+    if (!options.scriptFile.empty()) {
+        std::string error;
+        if (!InputScript::load(options.scriptFile, script, error)) {
+            std::fprintf(stderr, "tidewyn: %s\n", error.c_str());
+            return 2;
+        }
+    } else {
+        ScriptCommand quit;
+        quit.frame = static_cast<uint64_t>(kDefaultSeconds / HostSession::kStep);
+        script.commands.push_back(quit);
+    }
+    // Real decoding into a device that plays nowhere.
+    SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
+
+    const int w = options.windowWidth, h = options.windowHeight;
+    std::string glError;
+    std::unique_ptr<HeadlessGlContext> gl = HeadlessGlContext::create(glError);
+    std::unique_ptr<GlRenderer> renderer;
+    std::optional<GlFramebuffer> window;
+    if (gl) {
+        renderer = std::make_unique<GlRenderer>();
+        window.emplace(w, h);
+        if (!renderer->ok() || !window->valid()) {
+            renderer.reset();
+            window.reset();
+            glError = "the renderer did not start";
+        }
+    }
+    if (!renderer) std::fprintf(stderr, "tidewyn: headless: no GLES2 (%s); running without drawing\n", glError.c_str());
+    if (renderer) renderer->warmUp(window->framebuffer(), w, h);
+
+    std::error_code ec;
+    std::filesystem::create_directories(options.shotsDir, ec);
+
+    int code = 0;
+    {
+        LoggingDialogs dialogs;
+        HostSession session(options, renderer.get(), dialogs);
+        session.setFrameSize(w, h);
+        if (gl) log("host: headless GLES2 on an EGL %s context, %dx%d", gl->kind().c_str(), w, h);
+        ScriptDriver driver(script, session, w, h);
+        driver.applyLeadingSeeds();
+        session.launch(makeApp);
+        while (!session.quitRequested()) {
+            if (!driver.deliver()) break;
+            session.showPendingDialogs();
+            if (session.quitRequested() || driver.done()) break;
+            session.step();
+            if (renderer) session.draw(*renderer, window->framebuffer(), w, h);
+            for (const std::string& name : driver.takeScreenshots()) {
+                const std::string path = (std::filesystem::path(options.shotsDir) / (name + ".png")).string();
+                if (!renderer) {
+                    log("host: no screenshot %s without GL", path.c_str());
+                } else if (!session.saveScreenshot(*renderer, window->framebuffer(), w, h, path)) {
+                    code = 1;
+                }
+            }
+        }
+        log("host: headless run ends after %llu frames", static_cast<unsigned long long>(session.steps()));
+    }
+    window.reset();
+    renderer.reset();
+    gl.reset();
+    SDL_Quit();
+    return code;
+}
+
+}  // namespace engine

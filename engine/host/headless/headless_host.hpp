@@ -1,0 +1,19 @@
+#pragma once
+// No window: GLES2 on an offscreen EGL context (llvmpipe on machines without a
+// GPU), SDL's dummy audio driver with real decoding, and an input script that
+// drives the game frame by frame as fast as the machine goes. Screenshots are
+// PNGs named NAME.png in the shots folder. Returns the process exit code:
+// 0 when the script ran out or quit, 2 for a script that does not parse.
+#include "engine/host/sdl/command_line.hpp"
+#include "engine/host/sdl/host_session.hpp"
+
+namespace engine {
+
+class HeadlessHost {
+public:
+    // Game time run when there is no script.
+    static constexpr double kDefaultSeconds = 5.0;
+    static int run(const HostOptions& options, const ApplicationFactory& makeApp);
+};
+
+}  // namespace engine

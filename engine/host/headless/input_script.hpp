@@ -1,0 +1,45 @@
+#pragma once
+// Timed input for a scripted run (format: docs/input_script.md).
+//
+// Lines: `at SECONDS COMMAND`, `wait SECONDS`, or a bare COMMAND at the
+// current time. Commands: tap X Y, down ID X Y, move ID X Y, up ID X Y,
+// drag X1 Y1 X2 Y2 SECONDS, back, background, foreground, screenshot NAME,
+// seed N, quit. '#' starts a comment. Coordinates are view pixels of a
+// 1024x768 window, y down.
+//
+// Times land on frame boundaries: a command at t runs before the first frame
+// whose start time reaches t (within a thousandth of a frame, so printed
+// times of recorded sessions come back to their own frame).
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/base/geometry.hpp"
+
+namespace engine {
+
+struct ScriptCommand {
+    enum class Kind { Tap, Down, Move, Up, Drag, Back, Background, Foreground, Screenshot, Seed, Quit };
+    Kind kind = Kind::Quit;
+    int line = 0;
+    uint64_t frame = 0;  // frames run before it happens
+    int id = 0;
+    Vec2 from;           // tap/down/move/up position, drag start
+    Vec2 to;             // drag end
+    uint64_t frames = 0; // drag length in frames (at least 1)
+    std::string name;    // screenshot
+    uint32_t seed = 0;
+};
+
+struct InputScript {
+    std::vector<ScriptCommand> commands;  // in time order
+
+    // False with `error` = "line N: ..." naming what was expected.
+    static bool parse(const std::string& text, InputScript& out, std::string& error);
+    static bool load(const std::string& path, InputScript& out, std::string& error);
+};
+
+constexpr double kScriptFrameSeconds = 1.0 / 60.0;
+uint64_t scriptFrameAt(double seconds);
+
+}  // namespace engine

@@ -1,0 +1,34 @@
+#pragma once
+// Plays a script's events into a host session, scaled from the script's
+// 1024x768 view pixels to the session's view, and collects the screenshot
+// names due this frame.
+#include <string>
+#include <vector>
+
+#include "engine/host/headless/script_player.hpp"
+
+namespace engine {
+
+class HostSession;
+
+class ScriptDriver {
+public:
+    ScriptDriver(const InputScript& script, HostSession& session, int viewWidth, int viewHeight);
+    void setViewSize(int w, int h);
+    // Seeds the random source with the script's opening `seed` lines (before launch).
+    void applyLeadingSeeds();
+    // Delivers what is due before the session's next frame. False after `quit`.
+    bool deliver();
+    // Screenshot names asked for since the last call.
+    std::vector<std::string> takeScreenshots();
+    // All events delivered and the frame after the last one run.
+    bool done() const;
+
+private:
+    ScriptPlayer player_;
+    HostSession& session_;
+    float sx_ = 1.f, sy_ = 1.f;
+    std::vector<std::string> shots_;
+};
+
+}  // namespace engine

@@ -1,0 +1,15 @@
+#include "engine/host/host_services.hpp"
+
+namespace engine {
+
+bool HostServices::call(const std::string& name) {
+    log_.push_back(name);
+    auto it = services_.find(name);
+    if (it == services_.end()) return false;
+    // A copy: the service may unregister itself while it runs.
+    auto fn = it->second;
+    if (fn) fn();
+    return true;
+}
+
+}  // namespace engine

@@ -1,0 +1,36 @@
+#pragma once
+// The executable's command line:
+//   tidewyn [--assets DIR] [--data-dir DIR] [--window WxH] [--fullscreen]
+//           [--headless] [--script FILE] [--record FILE] [--shots DIR]
+//           [--seed N] [--mute] [--help]
+// Values follow their option as the next argument or after '='.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+struct HostOptions {
+    std::string assetOverrideDir;  // searched before the built pack
+    std::string dataDir;           // writable directory; "" = the platform's per-user folder
+    int windowWidth = 1024;
+    int windowHeight = 768;
+    bool fullscreen = false;
+    bool headless = false;
+    std::string scriptFile;
+    std::string recordFile;
+    std::string shotsDir = ".";
+    std::optional<uint32_t> seed;
+    bool mute = false;
+    // Where the build put the asset pack (searched last); set by the executable.
+    std::string builtAssetDir;
+};
+
+enum class ParseOutcome { Run, Help, Error };
+
+// `args` without the program name. On Error, `error` holds one line.
+ParseOutcome parseCommandLine(const std::vector<std::string>& args, HostOptions& out, std::string& error);
+const char* commandLineHelp();
+
+}  // namespace engine

@@ -1,0 +1,229 @@
+#include "engine/host/sdl/host_session.hpp"
+
+#include <SDL.h>
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <typeinfo>
+
+#include "engine/assets/file_utils.hpp"
+#include "engine/audio/sdl/sdl_mixer_audio_engine.hpp"
+#include "engine/base/log.hpp"
+#include "engine/base/random.hpp"
+#include "engine/core/director.hpp"
+#include "engine/host/host_services.hpp"
+#include "engine/host/sdl/host_dialogs.hpp"
+#include "engine/render/gl/gl_renderer.hpp"
+#include "engine/render/gl/pixel_image.hpp"
+#include "engine/scene/scene.hpp"
+
+namespace engine {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// "Main_Screen" for a scene whose first child is a Main_Screen layer.
+std::string screenName(const Scene* scene) {
+    if (!scene) return "none";
+    const Node* shown = scene;
+    for (const Node* child : const_cast<Scene*>(scene)->getChildren()) {
+        shown = child;
+        break;
+    }
+    int status = 0;
+    char* demangled = abi::__cxa_demangle(typeid(*shown).name(), nullptr, nullptr, &status);
+    std::string name = status == 0 && demangled ? demangled : typeid(*shown).name();
+    std::free(demangled);
+    return name;
+}
+
+std::string withSlash(std::string dir) {
+    if (!dir.empty() && dir.back() != '/') dir += '/';
+    return dir;
+}
+
+}  // namespace
+
+bool LoggingDialogs::askYesNo(const std::string& title, const std::string& text, const std::string&,
+                              const std::string& no) {
+    log("host: dialog \"%s\": %s (no one to ask here: answered %s)", title.c_str(), text.c_str(), no.c_str());
+    return false;
+}
+
+void LoggingDialogs::openFile(const std::string& path) { log("host: would open %s", path.c_str()); }
+
+HostSession::HostSession(const HostOptions& options, RenderDevice* device, HostDialogs& dialogs)
+    : context_(std::make_unique<Context>()), dialogs_(dialogs), mute_(options.mute) {
+    scope_.emplace(*context_);
+    touches_ = std::make_unique<TouchTracker>(context_->director());
+    context_->setRenderDevice(device);
+    setUpFiles(options);
+    auto audio = std::make_unique<SdlMixerAudioEngine>();
+    audio_ = audio.get();
+    context_->setAudio(std::move(audio));
+    context_->random().seed(options.seed.value_or(1));
+    registerServices();
+}
+
+HostSession::~HostSession() {
+    // Scenes and nodes reach the context while they go: it must still be current.
+    app_.reset();
+    touches_.reset();
+    context_.reset();
+    scope_.reset();
+}
+
+Director& HostSession::director() { return context_->director(); }
+
+void HostSession::setUpFiles(const HostOptions& options) {
+    FileUtils& files = context_->files();
+    std::vector<std::string> dirs;
+    const auto addIfThere = [&](const std::string& dir) {
+        std::error_code ec;
+        if (dir.empty() || !fs::is_directory(dir, ec)) return;
+        const std::string canonical = withSlash(fs::weakly_canonical(dir, ec).string());
+        for (const auto& d : dirs)
+            if (d == canonical) return;
+        dirs.push_back(canonical);
+    };
+    if (!options.assetOverrideDir.empty()) {
+        std::error_code ec;
+        if (!fs::is_directory(options.assetOverrideDir, ec))
+            log("host: asset folder %s does not exist", options.assetOverrideDir.c_str());
+        addIfThere(options.assetOverrideDir);
+    }
+    // Beside the executable (an installed game), then the build tree's pack.
+    if (char* base = SDL_GetBasePath()) {
+        const std::string exeDir = base;
+        SDL_free(base);
+        addIfThere(exeDir + "../assets");
+        addIfThere(exeDir + "assets");
+    }
+    addIfThere(options.builtAssetDir);
+    if (dirs.empty()) log("host: no asset folder found; every image will be a placeholder");
+    files.setSearchPaths(dirs);
+
+    std::string writable = options.dataDir;
+    if (!writable.empty()) {
+        std::error_code ec;
+        fs::create_directories(writable, ec);
+        if (!fs::is_directory(writable, ec)) {
+            log("host: cannot use %s as the data folder; using the current folder", writable.c_str());
+            writable = ".";
+        }
+    } else if (char* pref = SDL_GetPrefPath("tidewyn", "tidewyn")) {
+        writable = pref;
+        SDL_free(pref);
+    } else {
+        writable = ".";
+    }
+    files.setWritablePath(withSlash(writable));
+}
+
+void HostSession::registerServices() {
+    HostServices& host = context_->host();
+    host.registerService("showFullAd", [] { log("host: full-screen advertisement asked (none on this host)"); });
+    host.registerService("moreApps", [] { log("host: more apps page asked (none on this host)"); });
+    // Dialogs wait for the end of the frame: the caller returns at once.
+    host.registerService("showExitDialog", [this] { exitDialogPending_ = true; });
+    host.registerService("ShowShareDailog", [this] { shareDialogPending_ = true; });
+}
+
+void HostSession::showPendingDialogs() {
+    if (exitDialogPending_) {
+        exitDialogPending_ = false;
+        if (dialogs_.askYesNo("Tidewyn Vaskel Checkup", "Do you want to leave the game?", "Yes", "No")) {
+            log("host: leaving on the player's request");
+            quit_ = true;
+        }
+    }
+    if (shareDialogPending_) {
+        shareDialogPending_ = false;
+        const std::string path = context_->files().getWritablePath() + "Image_Save.png";
+        if (dialogs_.askYesNo("Your picture", "Your picture was saved as\n" + path + "\n\nOpen it now?", "Open",
+                              "Close"))
+            dialogs_.openFile(path);
+    }
+}
+
+void HostSession::setFrameSize(int width, int height) {
+    context_->director().setFrameSize(Size(static_cast<float>(width), static_cast<float>(height)));
+}
+
+void HostSession::launch(const ApplicationFactory& makeApp) {
+    app_ = makeApp();
+    if (!app_ || !app_->applicationDidFinishLaunching()) {
+        log("host: the game did not launch");
+        quit_ = true;
+        return;
+    }
+    if (mute_) {
+        context_->audio().setEffectsVolume(0.f);
+        context_->audio().setBackgroundMusicVolume(0.f);
+    }
+    noteRunningScene();
+}
+
+void HostSession::step() {
+    ++steps_;
+    if (audio_) audio_->update(kStep);
+    if (!director().isAnimating()) return;
+    director().tick();
+    noteRunningScene();
+}
+
+void HostSession::noteRunningScene() {
+    const Scene* running = director().getRunningScene();
+    const bool transitioning = director().isTransitioning();
+    if (running != lastScene_) log("host: running scene %s", screenName(running).c_str());
+    // Once a change has settled, what the old scene alone drew can go.
+    if ((running != lastScene_ || lastTransitioning_) && !transitioning) releaseAfterDraw_ = true;
+    lastScene_ = running;
+    lastTransitioning_ = transitioning;
+}
+
+bool HostSession::draw(GlRenderer& renderer, uint32_t framebuffer, int pixelWidth, int pixelHeight) {
+    if (!director().isAnimating()) return false;
+    renderer.beginFrame(framebuffer, pixelWidth, pixelHeight, director().getWinSize());
+    director().drawFrame(renderer);
+    renderer.endFrame();
+    constexpr uint64_t kIdleFrames = 30 * 60;
+    if (releaseAfterDraw_) {
+        releaseAfterDraw_ = false;
+        renderer.releaseUnusedTextures(0);
+    } else if (renderer.frameNumber() % 600 == 0) {
+        renderer.releaseUnusedTextures(kIdleFrames);
+    }
+    return true;
+}
+
+bool HostSession::saveScreenshot(GlRenderer& renderer, uint32_t framebuffer, int pixelWidth, int pixelHeight,
+                                 const std::string& path) {
+    PixelImage image = renderer.readPixels(framebuffer, pixelWidth, pixelHeight);
+    for (size_t i = 3; i < image.rgba.size(); i += 4) image.rgba[i] = 255;
+    if (!encodeImageFile(path, ImageFormat::Png, image)) {
+        log("host: could not write screenshot %s", path.c_str());
+        return false;
+    }
+    log("host: screenshot %s", path.c_str());
+    return true;
+}
+
+void HostSession::backKey() { director().dispatchBackKey(); }
+
+void HostSession::enterBackground() {
+    if (background_) return;
+    background_ = true;
+    touches_->endAll();
+    if (app_) app_->applicationDidEnterBackground();
+}
+
+void HostSession::enterForeground() {
+    if (!background_) return;
+    background_ = false;
+    if (app_) app_->applicationWillEnterForeground();
+}
+
+}  // namespace engine

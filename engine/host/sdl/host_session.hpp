@@ -1,0 +1,89 @@
+#pragma once
+// What both hosts share: the engine context and its services, the game's
+// application object, touches, life-cycle and the fixed frame step. A host
+// owns one session and drives it; the renderer and the GL context must
+// outlive it (render targets point at the renderer).
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/core/context.hpp"
+#include "engine/host/application.hpp"
+#include "engine/host/sdl/command_line.hpp"
+#include "engine/host/sdl/touch_tracker.hpp"
+
+namespace engine {
+
+class GlRenderer;
+class HostDialogs;
+class Scene;
+class SdlMixerAudioEngine;
+class Director;
+
+using ApplicationFactory = std::function<std::unique_ptr<Application>()>;
+
+class HostSession {
+public:
+    static constexpr double kStep = 1.0 / 60.0;
+
+    // Sets up search paths, the writable folder, the audio engine, the random
+    // seed and the four services; `device` may be null (no drawing).
+    HostSession(const HostOptions& options, RenderDevice* device, HostDialogs& dialogs);
+    ~HostSession();
+    HostSession(const HostSession&) = delete;
+    HostSession& operator=(const HostSession&) = delete;
+
+    // The view size in window pixels (touch coordinates).
+    void setFrameSize(int width, int height);
+    void launch(const ApplicationFactory& makeApp);
+
+    Context& context() { return *context_; }
+    Director& director();
+    TouchTracker& touches() { return *touches_; }
+    SdlMixerAudioEngine* audio() { return audio_; }
+
+    // One fixed frame (no time passes in the game while in the background).
+    void step();
+    uint64_t steps() const { return steps_; }
+    // Draws the running scene into `framebuffer`; false when nothing was drawn
+    // (in the background).
+    bool draw(GlRenderer& renderer, uint32_t framebuffer, int pixelWidth, int pixelHeight);
+    // Writes the pixels of `framebuffer` as an opaque PNG.
+    bool saveScreenshot(GlRenderer& renderer, uint32_t framebuffer, int pixelWidth, int pixelHeight,
+                        const std::string& path);
+
+    void backKey();
+    void enterBackground();
+    void enterForeground();
+    bool inBackground() const { return background_; }
+
+    // Dialogs asked for during a frame are shown between frames.
+    void showPendingDialogs();
+    bool quitRequested() const { return quit_; }
+    void requestQuit() { quit_ = true; }
+
+private:
+    void setUpFiles(const HostOptions& options);
+    void registerServices();
+    void noteRunningScene();
+
+    std::unique_ptr<Context> context_;
+    std::optional<ContextScope> scope_;
+    std::unique_ptr<TouchTracker> touches_;
+    std::unique_ptr<Application> app_;
+    HostDialogs& dialogs_;
+    SdlMixerAudioEngine* audio_ = nullptr;
+    bool mute_ = false;
+    uint64_t steps_ = 0;
+    bool background_ = false;
+    bool quit_ = false;
+    bool exitDialogPending_ = false;
+    bool shareDialogPending_ = false;
+    const Scene* lastScene_ = nullptr;
+    bool lastTransitioning_ = false;
+    bool releaseAfterDraw_ = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,31 @@
+#pragma once
+// Keeps each live touch's previous and start location and hands touch sets to
+// the director. Ids are the host's small ints (mouse 0, fingers from 1). A
+// touch still down when the game goes to the background ends there.
+#include <map>
+
+#include "engine/core/touch.hpp"
+
+namespace engine {
+
+class Director;
+
+class TouchTracker {
+public:
+    explicit TouchTracker(Director& director) : director_(director) {}
+    // Positions in view coordinates (window pixels, y down). A down on a live
+    // id ends the old touch first; a move or up of an unknown id is dropped.
+    void down(int id, Vec2 view);
+    void move(int id, Vec2 view);
+    void up(int id, Vec2 view);
+    // Ends every live touch where it is (background, focus loss).
+    void endAll();
+    bool isDown(int id) const { return live_.count(id) != 0; }
+    size_t liveCount() const { return live_.size(); }
+
+private:
+    Director& director_;
+    std::map<int, Touch> live_;
+};
+
+}  // namespace engine

@@ -1,0 +1,451 @@
+#include "engine/render/gl/gl_renderer.hpp"
+
+#include <GLES2/gl2.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+#include "engine/base/log.hpp"
+#include "engine/core/context.hpp"
+#include "engine/render/gl/gl_render_target.hpp"
+#include "engine/render/texture.hpp"
+#include "engine/render/texture_cache.hpp"
+
+namespace engine {
+
+static_assert(sizeof(Vertex) == 20, "vertices are uploaded as they are");
+static_assert(offsetof(Vertex, uv) == 8 && offsetof(Vertex, color) == 16);
+
+namespace {
+
+// Both the image and the vertex colour are premultiplied, so their product is too.
+constexpr const char* kVertexShader = R"(
+attribute vec2 a_pos;
+attribute vec2 a_uv;
+attribute vec4 a_color;
+uniform vec4 u_projection;
+varying vec2 v_uv;
+varying vec4 v_color;
+void main() {
+    gl_Position = vec4(a_pos * u_projection.xy + u_projection.zw, 0.0, 1.0);
+    v_uv = a_uv;
+    v_color = a_color;
+}
+)";
+
+constexpr const char* kFragmentShader = R"(
+precision mediump float;
+uniform sampler2D u_texture;
+varying vec2 v_uv;
+varying vec4 v_color;
+void main() {
+    gl_FragColor = texture2D(u_texture, v_uv) * v_color;
+}
+)";
+
+constexpr GLuint kPosAttrib = 0, kUvAttrib = 1, kColorAttrib = 2;
+constexpr size_t kMaxVertices = 65535;
+
+GLuint compile(GLenum type, const char* source) {
+    GLuint shader = glCreateShader(type);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    GLint okFlag = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &okFlag);
+    if (!okFlag) {
+        char info[512] = {};
+        glGetShaderInfoLog(shader, sizeof info, nullptr, info);
+        log("renderer: shader does not compile: %s", info);
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+bool isWhitelistedFactor(uint32_t f) {
+    switch (f) {
+        case GL_ZERO: case GL_ONE: case GL_SRC_COLOR: case GL_ONE_MINUS_SRC_COLOR: case GL_SRC_ALPHA:
+        case GL_ONE_MINUS_SRC_ALPHA: case GL_DST_ALPHA: case GL_ONE_MINUS_DST_ALPHA: case GL_DST_COLOR:
+        case GL_ONE_MINUS_DST_COLOR: case GL_SRC_ALPHA_SATURATE:
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+GlRenderer::GlRenderer() {
+    GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader);
+    GLuint fs = compile(GL_FRAGMENT_SHADER, kFragmentShader);
+    if (vs && fs) {
+        program_ = glCreateProgram();
+        glAttachShader(program_, vs);
+        glAttachShader(program_, fs);
+        glBindAttribLocation(program_, kPosAttrib, "a_pos");
+        glBindAttribLocation(program_, kUvAttrib, "a_uv");
+        glBindAttribLocation(program_, kColorAttrib, "a_color");
+        glLinkProgram(program_);
+        GLint linked = 0;
+        glGetProgramiv(program_, GL_LINK_STATUS, &linked);
+        if (!linked) {
+            char info[512] = {};
+            glGetProgramInfoLog(program_, sizeof info, nullptr, info);
+            log("renderer: shader does not link: %s", info);
+            glDeleteProgram(program_);
+            program_ = 0;
+        }
+    }
+    if (vs) glDeleteShader(vs);
+    if (fs) glDeleteShader(fs);
+    if (!program_) return;
+    uProjection_ = glGetUniformLocation(program_, "u_projection");
+    uTexture_ = glGetUniformLocation(program_, "u_texture");
+    glGenBuffers(1, &vbo_);
+    glGenBuffers(1, &ibo_);
+
+    // Untextured draws (the fade's black, solid quads) sample one white texel.
+    const uint8_t white[4] = {255, 255, 255, 255};
+    glGenTextures(1, &white_);
+    glBindTexture(GL_TEXTURE_2D, white_);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+}
+
+GlRenderer::~GlRenderer() {
+    for (const auto& [handle, generation] : uploaded_) {
+        (void)generation;
+        if (!targetTextures_.count(handle)) glDeleteTextures(1, &handle);
+    }
+    // Textures in the cache may outlive us: they must not keep stale names.
+    for (const auto& [name, tex] : context().textures().all()) {
+        (void)name;
+        if (!targetTextures_.count(tex->deviceHandle)) tex->deviceHandle = 0;
+    }
+    if (white_) glDeleteTextures(1, &white_);
+    if (vbo_) glDeleteBuffers(1, &vbo_);
+    if (ibo_) glDeleteBuffers(1, &ibo_);
+    if (program_) glDeleteProgram(program_);
+}
+
+void GlRenderer::warmUp(uint32_t framebuffer, int pixelWidth, int pixelHeight) {
+    if (!ok()) return;
+    const BlendFunc pairs[] = {
+        BlendFunc::premultiplied(),
+        BlendFunc::erase(),
+        BlendFunc::additive(),
+        {gl_factor::kSrcAlpha, gl_factor::kOneMinusSrcAlpha},
+        {gl_factor::kOne, gl_factor::kOne},
+        {gl_factor::kDstColor, gl_factor::kOneMinusSrcAlpha},
+    };
+    GlFramebuffer scratch(4, 4);
+    const auto drawAll = [&](uint32_t fbo, int w, int h) {
+        pushTarget(fbo, w, h, Size(static_cast<float>(w), static_cast<float>(h)));
+        const Vertex quad[4] = {{{0, 0}, {0, 0}, {255, 255, 255, 255}},
+                                {{1, 0}, {1, 0}, {255, 255, 255, 255}},
+                                {{0, 1}, {0, 1}, {255, 255, 255, 255}},
+                                {{1, 1}, {1, 1}, {255, 255, 255, 255}}};
+        Vertex translucent[4];
+        std::copy(std::begin(quad), std::end(quad), translucent);
+        for (auto& v : translucent) v.color = {128, 128, 128, 128};
+        // Opaque path (blending off), then every pair, each in its own batch.
+        drawQuad(nullptr, BlendFunc::premultiplied(), quad);
+        for (const auto& pair : pairs) drawQuad(nullptr, pair, translucent);
+        popTarget();
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        glDisable(GL_SCISSOR_TEST);
+        glViewport(0, 0, w, h);
+        glClearColor(0.f, 0.f, 0.f, fbo == scratch.framebuffer() ? 0.f : 1.f);
+        glClear(GL_COLOR_BUFFER_BIT);
+    };
+    if (scratch.valid()) drawAll(scratch.framebuffer(), scratch.width(), scratch.height());
+    drawAll(framebuffer, pixelWidth, pixelHeight);
+    glFinish();
+    bindTarget(current_);
+}
+
+void GlRenderer::beginFrame(uint32_t framebuffer, int pixelWidth, int pixelHeight, Size points) {
+    flush();
+    targetStack_.clear();
+    current_ = TargetState{framebuffer, std::max(pixelWidth, 1), std::max(pixelHeight, 1), points, {}};
+    bindTarget(current_);
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(0.f, 0.f, 0.f, 1.f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    ++frame_;
+    drawCallsAtFrameStart_ = drawCalls_;
+    inFrame_ = true;
+}
+
+void GlRenderer::endFrame() {
+    flush();
+    if (!targetStack_.empty()) {
+        log("renderer: a render target was still open at the end of the frame");
+        targetStack_.clear();
+    }
+    if (!current_.clips.empty()) {
+        log("renderer: %zu clip(s) still pushed at the end of the frame", current_.clips.size());
+        current_.clips.clear();
+    }
+    lastFrameDrawCalls_ = static_cast<int>(drawCalls_ - drawCallsAtFrameStart_);
+    inFrame_ = false;
+}
+
+void GlRenderer::bindTarget(const TargetState& t) {
+    glBindFramebuffer(GL_FRAMEBUFFER, t.framebuffer);
+    glViewport(0, 0, t.pixelWidth, t.pixelHeight);
+}
+
+void GlRenderer::pushTarget(uint32_t framebuffer, int pixelWidth, int pixelHeight, Size points) {
+    flush();
+    targetStack_.push_back(current_);
+    current_ = TargetState{framebuffer, std::max(pixelWidth, 1), std::max(pixelHeight, 1), points, {}};
+    bindTarget(current_);
+}
+
+void GlRenderer::popTarget() {
+    flush();
+    if (targetStack_.empty()) return;
+    current_ = std::move(targetStack_.back());
+    targetStack_.pop_back();
+    bindTarget(current_);
+}
+
+void GlRenderer::registerTargetTexture(uint32_t handle) {
+    targetTextures_.insert(handle);
+    uploaded_[handle] = 0;
+}
+
+void GlRenderer::forgetTargetTexture(uint32_t handle) {
+    // Pending draws may sample it: they go out before the name is freed.
+    flush();
+    targetTextures_.erase(handle);
+    uploaded_.erase(handle);
+}
+
+void GlRenderer::drawTriangles(const Texture* texture, BlendFunc blend, std::span<const Vertex> vertices,
+                               std::span<const uint16_t> indices) {
+    if (!ok() || vertices.empty() || indices.empty()) return;
+    if (vertices.size() > kMaxVertices) {
+        log("renderer: a draw of %zu vertices is too large, skipped", vertices.size());
+        return;
+    }
+    if (vertices_.size() + vertices.size() > kMaxVertices) flush();
+
+    const uint32_t handle = textureHandle(texture);
+    BlendState state{true, blend.src, blend.dst};
+    if (!isWhitelistedFactor(blend.src) || !isWhitelistedFactor(blend.dst)) state = {true, GL_ONE, GL_ONE_MINUS_SRC_ALPHA};
+    const bool imageOpaque = texture == nullptr || (texture->opaque && !texture->flippedV);
+    if (imageOpaque && blend == BlendFunc::premultiplied() &&
+        std::all_of(vertices.begin(), vertices.end(), [](const Vertex& v) { return v.color.a == 255; })) {
+        state = {false, GL_ONE, GL_ZERO};
+    }
+    const ScissorBox clip = currentClip();
+
+    const auto base = static_cast<uint16_t>(vertices_.size());
+    vertices_.insert(vertices_.end(), vertices.begin(), vertices.end());
+    const auto firstIndex = static_cast<uint32_t>(indices_.size());
+    for (uint16_t i : indices) {
+        if (i >= vertices.size()) i = 0;  // a bad index must not read past this draw
+        indices_.push_back(static_cast<uint16_t>(base + i));
+    }
+    if (!batches_.empty()) {
+        Batch& last = batches_.back();
+        if (last.texture == handle && last.blend == state && last.scissor == clip) {
+            last.indexCount += static_cast<uint32_t>(indices.size());
+            return;
+        }
+    }
+    batches_.push_back(Batch{handle, state, clip, firstIndex, static_cast<uint32_t>(indices.size())});
+}
+
+void GlRenderer::flush() {
+    if (batches_.empty()) {
+        vertices_.clear();
+        indices_.clear();
+        return;
+    }
+    glUseProgram(program_);
+    glUniform4f(uProjection_, 2.f / current_.points.width, 2.f / current_.points.height, -1.f, -1.f);
+    glUniform1i(uTexture_, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)), vertices_.data(),
+                 GL_STREAM_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices_.size() * sizeof(uint16_t)),
+                 indices_.data(), GL_STREAM_DRAW);
+    glEnableVertexAttribArray(kPosAttrib);
+    glEnableVertexAttribArray(kUvAttrib);
+    glEnableVertexAttribArray(kColorAttrib);
+    glVertexAttribPointer(kPosAttrib, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          reinterpret_cast<const void*>(offsetof(Vertex, pos)));
+    glVertexAttribPointer(kUvAttrib, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          reinterpret_cast<const void*>(offsetof(Vertex, uv)));
+    glVertexAttribPointer(kColorAttrib, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
+                          reinterpret_cast<const void*>(offsetof(Vertex, color)));
+
+    // GL state is set for every flush: hosts and targets may have changed it.
+    bool first = true;
+    BlendState blend{};
+    ScissorBox scissor{};
+    uint32_t texture = 0;
+    for (const Batch& b : batches_) {
+        if (first || !(b.blend == blend)) {
+            if (b.blend.on) {
+                glEnable(GL_BLEND);
+                glBlendFunc(b.blend.src, b.blend.dst);
+            } else {
+                glDisable(GL_BLEND);
+            }
+            blend = b.blend;
+        }
+        if (first || !(b.scissor == scissor)) {
+            if (b.scissor.on) {
+                glEnable(GL_SCISSOR_TEST);
+                glScissor(b.scissor.x, b.scissor.y, b.scissor.w, b.scissor.h);
+            } else {
+                glDisable(GL_SCISSOR_TEST);
+            }
+            scissor = b.scissor;
+        }
+        if (first || b.texture != texture) {
+            glBindTexture(GL_TEXTURE_2D, b.texture);
+            texture = b.texture;
+        }
+        first = false;
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.indexCount), GL_UNSIGNED_SHORT,
+                       reinterpret_cast<const void*>(static_cast<uintptr_t>(b.firstIndex) * sizeof(uint16_t)));
+        ++drawCalls_;
+    }
+    glDisable(GL_SCISSOR_TEST);
+    batches_.clear();
+    vertices_.clear();
+    indices_.clear();
+}
+
+void GlRenderer::pushScissor(const Rect& worldRect) {
+    const float sx = current_.pixelWidth / current_.points.width;
+    const float sy = current_.pixelHeight / current_.points.height;
+    const auto px = [](float v) { return static_cast<int>(std::lround(v)); };
+    int x0 = px(worldRect.getMinX() * sx), x1 = px(worldRect.getMaxX() * sx);
+    int y0 = px(worldRect.getMinY() * sy), y1 = px(worldRect.getMaxY() * sy);
+    if (x1 < x0) std::swap(x0, x1);
+    if (y1 < y0) std::swap(y0, y1);
+    if (!current_.clips.empty()) {
+        const ScissorBox& outer = current_.clips.back();
+        x0 = std::max(x0, outer.x);
+        y0 = std::max(y0, outer.y);
+        x1 = std::min(x1, outer.x + outer.w);
+        y1 = std::min(y1, outer.y + outer.h);
+    }
+    current_.clips.push_back(ScissorBox{true, x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)});
+}
+
+void GlRenderer::popScissor() {
+    if (current_.clips.empty()) {
+        log("renderer: popScissor without a clip, ignored");
+        return;
+    }
+    current_.clips.pop_back();
+}
+
+uint32_t GlRenderer::textureHandle(const Texture* texture) {
+    if (!texture) return white_;
+    // The texture cache owns the texture; the device fields are ours to fill.
+    auto* tex = const_cast<Texture*>(texture);
+    tex->lastUsedFrame = frame_;
+    if (tex->deviceHandle != 0) {
+        auto it = uploaded_.find(tex->deviceHandle);
+        if (it != uploaded_.end() && (targetTextures_.count(tex->deviceHandle) || it->second == tex->generation))
+            return tex->deviceHandle;
+    }
+    upload(*tex);
+    return tex->deviceHandle;
+}
+
+void GlRenderer::upload(Texture& texture) {
+    PixelImage image;
+    bool decoded = !texture.isPlaceholder() && decodeImageFile(texture.path(), image);
+    if (!decoded) {
+        if (!texture.isPlaceholder() && reportedFailures_.insert(texture.name()).second)
+            log("renderer: cannot decode image %s (%s), drawing a placeholder", texture.name().c_str(),
+                texture.path().c_str());
+        image = checkerImage(texture.width(), texture.height());
+    } else {
+        premultiplyAlpha(image);
+    }
+    texture.opaque = isFullyOpaque(image) && decoded;
+    // Hosts may have left another texture bound; a pending batch keeps its own name.
+    if (texture.deviceHandle == 0 || !uploaded_.count(texture.deviceHandle)) {
+        GLuint name = 0;
+        glGenTextures(1, &name);
+        texture.deviceHandle = name;
+    }
+    glBindTexture(GL_TEXTURE_2D, texture.deviceHandle);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 image.rgba.data());
+    uploaded_[texture.deviceHandle] = texture.generation;
+}
+
+PixelImage GlRenderer::readPixels(uint32_t framebuffer, int pixelWidth, int pixelHeight) {
+    flush();
+    PixelImage image;
+    image.width = std::max(pixelWidth, 1);
+    image.height = std::max(pixelHeight, 1);
+    image.rgba.resize(static_cast<size_t>(image.width) * image.height * 4);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glReadPixels(0, 0, image.width, image.height, GL_RGBA, GL_UNSIGNED_BYTE, image.rgba.data());
+    bindTarget(current_);
+    // GL rows run bottom-up.
+    const size_t row = static_cast<size_t>(image.width) * 4;
+    for (int y = 0; y < image.height / 2; ++y)
+        std::swap_ranges(image.rgba.begin() + y * row, image.rgba.begin() + (y + 1) * row,
+                         image.rgba.begin() + (image.height - 1 - y) * row);
+    return image;
+}
+
+size_t GlRenderer::releaseUnusedTextures(uint64_t unusedFrames) {
+    flush();
+    size_t freed = 0;
+    std::set<uint32_t> inCache;
+    for (const auto& [name, tex] : context().textures().all()) {
+        (void)name;
+        if (tex->deviceHandle == 0 || targetTextures_.count(tex->deviceHandle)) continue;
+        if (!uploaded_.count(tex->deviceHandle)) continue;
+        if (frame_ - tex->lastUsedFrame > unusedFrames) {
+            glDeleteTextures(1, &tex->deviceHandle);
+            uploaded_.erase(tex->deviceHandle);
+            tex->deviceHandle = 0;
+            ++freed;
+        } else {
+            inCache.insert(tex->deviceHandle);
+        }
+    }
+    for (auto it = uploaded_.begin(); it != uploaded_.end();) {
+        if (targetTextures_.count(it->first) || inCache.count(it->first)) {
+            ++it;
+            continue;
+        }
+        glDeleteTextures(1, &it->first);
+        it = uploaded_.erase(it);
+        ++freed;
+    }
+    return freed;
+}
+
+std::unique_ptr<RenderTarget> GlRenderer::createRenderTarget(int width, int height) {
+    return std::make_unique<GlRenderTarget>(*this, width, height);
+}
+
+}  // namespace engine

@@ -1,0 +1,68 @@
+#include "engine/render/gl/pixel_image.hpp"
+
+#include <utility>
+
+#include "engine/render/image_codec.hpp"
+
+namespace engine {
+
+bool decodeImageFile(const std::string& path, PixelImage& out) {
+    if (path.empty()) return false;
+    RgbaImage decoded;
+    if (!decodeImage(path, decoded)) return false;
+    out.width = decoded.width;
+    out.height = decoded.height;
+    out.rgba = std::move(decoded.pixels);
+    return true;
+}
+
+void premultiplyAlpha(PixelImage& image) {
+    for (size_t i = 0; i + 3 < image.rgba.size(); i += 4) {
+        const unsigned a = image.rgba[i + 3];
+        if (a == 255) continue;
+        for (int c = 0; c < 3; ++c) image.rgba[i + c] = static_cast<uint8_t>((image.rgba[i + c] * a + 127) / 255);
+    }
+}
+
+void unpremultiplyAlpha(PixelImage& image) {
+    for (size_t i = 0; i + 3 < image.rgba.size(); i += 4) {
+        const unsigned a = image.rgba[i + 3];
+        if (a == 255 || a == 0) continue;
+        for (int c = 0; c < 3; ++c) {
+            const unsigned v = (image.rgba[i + c] * 255u + a / 2) / a;
+            image.rgba[i + c] = static_cast<uint8_t>(v > 255 ? 255 : v);
+        }
+    }
+}
+
+bool isFullyOpaque(const PixelImage& image) {
+    for (size_t i = 3; i < image.rgba.size(); i += 4)
+        if (image.rgba[i] != 255) return false;
+    return !image.rgba.empty();
+}
+
+PixelImage checkerImage(int width, int height) {
+    PixelImage img;
+    img.width = width > 0 ? width : 1;
+    img.height = height > 0 ? height : 1;
+    img.rgba.resize(static_cast<size_t>(img.width) * img.height * 4);
+    constexpr int kSquare = 8;
+    for (int y = 0; y < img.height; ++y) {
+        for (int x = 0; x < img.width; ++x) {
+            const bool magenta = ((x / kSquare) + (y / kSquare)) % 2 == 0;
+            uint8_t* p = img.at(x, y);
+            p[0] = magenta ? 255 : 0;
+            p[1] = 0;
+            p[2] = magenta ? 255 : 0;
+            p[3] = 255;
+        }
+    }
+    return img;
+}
+
+bool encodeImageFile(const std::string& path, ImageFormat format, const PixelImage& image) {
+    if (image.width <= 0 || image.height <= 0) return false;
+    return encodeImage(path, image.rgba.data(), image.width, image.height, format);
+}
+
+}  // namespace engine

@@ -1,0 +1,32 @@
+#pragma once
+// RGBA8 pixels in memory, rows top-down, and their file forms. Decoding
+// premultiplies alpha (the renderer's convention); encoding takes straight
+// alpha. The file work is the shared image codec's.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/render/render_device.hpp"
+
+namespace engine {
+
+struct PixelImage {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgba;  // width * height * 4, top row first
+
+    uint8_t* at(int x, int y) { return &rgba[(static_cast<size_t>(y) * width + x) * 4]; }
+    const uint8_t* at(int x, int y) const { return &rgba[(static_cast<size_t>(y) * width + x) * 4]; }
+};
+
+// False (image untouched) when the file is missing or not an image.
+bool decodeImageFile(const std::string& path, PixelImage& out);
+void premultiplyAlpha(PixelImage& image);
+void unpremultiplyAlpha(PixelImage& image);
+bool isFullyOpaque(const PixelImage& image);
+// The stand-in for a missing or broken image: magenta and black squares.
+PixelImage checkerImage(int width, int height);
+// PNG keeps alpha; JPEG drops it. Finished (file closed) when it returns.
+bool encodeImageFile(const std::string& path, ImageFormat format, const PixelImage& image);
+
+}  // namespace engine

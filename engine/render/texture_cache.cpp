@@ -1,0 +1,46 @@
+#include "engine/render/texture_cache.hpp"
+
+#include "engine/assets/file_utils.hpp"
+#include "engine/base/log.hpp"
+#include "engine/core/context.hpp"
+
+namespace engine {
+
+Texture* TextureCache::getMutable(const std::string& name) {
+    if (auto it = textures_.find(name); it != textures_.end()) return it->second.get();
+
+    // Only the PNG header is read here: logic-only runs need sizes, and the
+    // render device decodes the pixels when it first draws the texture.
+    const std::string path = context().files().fullPathForFilename(name);
+    int w = 0, h = 0;
+    std::unique_ptr<Texture> tex;
+    if (!path.empty() && readPngSize(path, w, h)) {
+        tex = std::make_unique<Texture>(name, w, h, false);
+        tex->setPath(path);
+    } else {
+        // Cached like a real image, so the name is logged only the first time.
+        log("%s image: %s", path.empty() ? "missing" : "broken", name.c_str());
+        tex = std::make_unique<Texture>(name, kPlaceholderSize, kPlaceholderSize, true);
+    }
+    Texture* raw = tex.get();
+    textures_.emplace(name, std::move(tex));
+    return raw;
+}
+
+const Texture* TextureCache::get(const std::string& name) {
+    return getMutable(name);
+}
+
+Texture* TextureCache::createDeviceTexture(const std::string& name, int width, int height) {
+    auto tex = std::make_unique<Texture>(name, width, height, false);
+    tex->flippedV = true;
+    Texture* raw = tex.get();
+    textures_[name] = std::move(tex);
+    return raw;
+}
+
+void TextureCache::remove(const std::string& name) {
+    textures_.erase(name);
+}
+
+}  // namespace engine

@@ -1,0 +1,258 @@
+#include "engine/scene/particle_system.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "engine/assets/file_utils.hpp"
+#include "engine/assets/plist.hpp"
+#include "engine/base/log.hpp"
+#include "engine/core/context.hpp"
+#include "engine/render/render_sink.hpp"
+#include "engine/render/texture.hpp"
+#include "engine/render/texture_cache.hpp"
+#include "engine/scene/textured_quad.hpp"
+
+namespace engine {
+
+namespace {
+
+// Seeds each system from its file name: runs replay exactly, and different
+// effects still look different from one another.
+uint32_t seedFor(const std::string& name) {
+    uint32_t h = 2166136261u;
+    for (unsigned char c : name) h = (h ^ c) * 16777619u;
+    return h % 2147483646u + 1u;  // minstd_rand wants a seed in [1, 2^31 - 2]
+}
+
+bool readNumber(const PlistDict& d, const char* key, float& out, std::string& error) {
+    auto it = d.find(key);
+    if (it == d.end()) return true;
+    if (!it->second.isNumber()) {
+        error = std::string(key) + ": expected a number";
+        return false;
+    }
+    out = float(it->second.number());
+    return true;
+}
+
+bool readColor(const PlistDict& d, const char* key, Color4F& out, std::string& error) {
+    auto it = d.find(key);
+    if (it == d.end()) return true;
+    const PlistArray* a = it->second.array();
+    if (!a || a->size() != 4 ||
+        !std::all_of(a->begin(), a->end(), [](const PlistValue& v) { return v.isNumber(); })) {
+        error = std::string(key) + ": expected an array of four numbers (r g b a)";
+        return false;
+    }
+    out = {float((*a)[0].number()), float((*a)[1].number()), float((*a)[2].number()),
+           float((*a)[3].number())};
+    return true;
+}
+
+}  // namespace
+
+bool parseParticleDefinition(const std::string& xml, ParticleDefinition& out, std::string& error) {
+    PlistDict d;
+    if (!parsePlist(xml, d, error)) return false;
+    ParticleDefinition def;
+    if (auto it = d.find("textureFileName"); it != d.end()) {
+        if (!std::holds_alternative<std::string>(it->second.v)) {
+            error = "textureFileName: expected a string";
+            return false;
+        }
+        def.textureFileName = it->second.string();
+    }
+    float maxParticles = float(def.maxParticles), src = float(def.blend.src), dst = float(def.blend.dst);
+    const bool ok = readNumber(d, "duration", def.duration, error) &&
+                    readNumber(d, "maxParticles", maxParticles, error) &&
+                    readNumber(d, "emissionRate", def.emissionRate, error) &&
+                    readNumber(d, "lifespan", def.lifespan, error) &&
+                    readNumber(d, "lifespanVariance", def.lifespanVariance, error) &&
+                    readNumber(d, "angle", def.angle, error) &&
+                    readNumber(d, "angleVariance", def.angleVariance, error) &&
+                    readNumber(d, "speed", def.speed, error) &&
+                    readNumber(d, "speedVariance", def.speedVariance, error) &&
+                    readNumber(d, "gravityX", def.gravity.x, error) &&
+                    readNumber(d, "gravityY", def.gravity.y, error) &&
+                    readNumber(d, "positionVarianceX", def.positionVariance.x, error) &&
+                    readNumber(d, "positionVarianceY", def.positionVariance.y, error) &&
+                    readNumber(d, "startSize", def.startSize, error) &&
+                    readNumber(d, "startSizeVariance", def.startSizeVariance, error) &&
+                    readNumber(d, "endSize", def.endSize, error) &&
+                    readNumber(d, "endSizeVariance", def.endSizeVariance, error) &&
+                    readNumber(d, "startSpin", def.startSpin, error) &&
+                    readNumber(d, "startSpinVariance", def.startSpinVariance, error) &&
+                    readNumber(d, "endSpin", def.endSpin, error) &&
+                    readNumber(d, "endSpinVariance", def.endSpinVariance, error) &&
+                    readColor(d, "startColor", def.startColor, error) &&
+                    readColor(d, "startColorVariance", def.startColorVariance, error) &&
+                    readColor(d, "endColor", def.endColor, error) &&
+                    readColor(d, "endColorVariance", def.endColorVariance, error) &&
+                    readNumber(d, "blendSource", src, error) && readNumber(d, "blendDestination", dst, error);
+    if (!ok) return false;
+    if (maxParticles < 0.f || maxParticles > 100000.f) {
+        error = "maxParticles: out of range";
+        return false;
+    }
+    def.maxParticles = int(maxParticles);
+    def.blend = {uint32_t(std::max(0.f, src)), uint32_t(std::max(0.f, dst))};
+    out = std::move(def);
+    return true;
+}
+
+ParticleSystem::ParticleSystem() : rng_(1u) {}
+
+std::unique_ptr<ParticleSystem> ParticleSystem::create(const std::string& plistName) {
+    auto ps = std::make_unique<ParticleSystem>();
+    ps->rng_.seed(seedFor(plistName));
+    ps->emitting_ = false;
+    FileUtils& files = context().files();
+    const auto text = files.readText(plistName);
+    if (!text) {
+        files.warnOnce(plistName, "missing particle file: " + plistName);
+        return ps;
+    }
+    ParticleDefinition def;
+    std::string error;
+    if (!parseParticleDefinition(*text, def, error)) {
+        files.warnOnce(plistName, "broken particle file: " + plistName + ": " + error);
+        return ps;
+    }
+    ps->def_ = std::move(def);
+    ps->loaded_ = true;
+    ps->resetSystem();
+    if (!ps->def_.textureFileName.empty()) ps->texture_ = context().textures().get(ps->def_.textureFileName);
+    return ps;
+}
+
+std::unique_ptr<ParticleSystem> ParticleSystem::createWithDefinition(const ParticleDefinition& def) {
+    auto ps = std::make_unique<ParticleSystem>();
+    ps->rng_.seed(seedFor(def.textureFileName));
+    ps->def_ = def;
+    ps->loaded_ = true;
+    ps->resetSystem();
+    if (!def.textureFileName.empty()) ps->texture_ = context().textures().get(def.textureFileName);
+    return ps;
+}
+
+void ParticleSystem::resetSystem() {
+    particles_.clear();
+    elapsed_ = 0.f;
+    emitCounter_ = 0.f;
+    emitting_ = loaded_;
+}
+
+void ParticleSystem::onEnter() {
+    Node::onEnter();
+    if (!updateScheduled_) {
+        scheduleUpdate();
+        updateScheduled_ = true;
+    }
+}
+
+float ParticleSystem::rand01() {
+    return float(rng_() - rng_.min()) / float(rng_.max() - rng_.min());
+}
+
+float ParticleSystem::randMinus1To1() {
+    return rand01() * 2.f - 1.f;
+}
+
+void ParticleSystem::emitOne() {
+    const ParticleDefinition& d = def_;
+    Particle p;
+    p.life = std::max(0.001f, d.lifespan + d.lifespanVariance * randMinus1To1());
+    p.pos = {d.positionVariance.x * randMinus1To1(), d.positionVariance.y * randMinus1To1()};
+    const float angle = (d.angle + d.angleVariance * randMinus1To1()) * std::numbers::pi_v<float> / 180.f;
+    const float speed = d.speed + d.speedVariance * randMinus1To1();
+    p.velocity = {std::cos(angle) * speed, std::sin(angle) * speed};
+
+    p.size = std::max(0.f, d.startSize + d.startSizeVariance * randMinus1To1());
+    const float endSize =
+        d.endSize < 0.f ? p.size : std::max(0.f, d.endSize + d.endSizeVariance * randMinus1To1());
+    p.sizeDelta = (endSize - p.size) / p.life;
+
+    p.rotation = d.startSpin + d.startSpinVariance * randMinus1To1();
+    const float endSpin = d.endSpin + d.endSpinVariance * randMinus1To1();
+    p.rotationDelta = (endSpin - p.rotation) / p.life;
+
+    auto vary = [this](const Color4F& base, const Color4F& var) {
+        return Color4F{std::clamp(base.r + var.r * randMinus1To1(), 0.f, 1.f),
+                       std::clamp(base.g + var.g * randMinus1To1(), 0.f, 1.f),
+                       std::clamp(base.b + var.b * randMinus1To1(), 0.f, 1.f),
+                       std::clamp(base.a + var.a * randMinus1To1(), 0.f, 1.f)};
+    };
+    p.color = vary(d.startColor, d.startColorVariance);
+    const Color4F end = vary(d.endColor, d.endColorVariance);
+    p.colorDelta = {(end.r - p.color.r) / p.life, (end.g - p.color.g) / p.life, (end.b - p.color.b) / p.life,
+                    (end.a - p.color.a) / p.life};
+    particles_.push_back(p);
+}
+
+void ParticleSystem::update(float dt) {
+    if (emitting_ && def_.emissionRate > 0.f) {
+        const float every = 1.f / def_.emissionRate;
+        emitCounter_ += dt;
+        while (emitCounter_ >= every && int(particles_.size()) < def_.maxParticles) {
+            emitOne();
+            emitCounter_ -= every;
+        }
+        // A full system does not save up particles for later.
+        emitCounter_ = std::min(emitCounter_, every);
+    }
+    elapsed_ += dt;
+    if (emitting_ && def_.duration >= 0.f && elapsed_ >= def_.duration - 1e-6f) emitting_ = false;
+
+    for (size_t i = 0; i < particles_.size();) {
+        Particle& p = particles_[i];
+        p.age += dt;
+        if (p.age >= p.life) {
+            p = particles_.back();
+            particles_.pop_back();
+            continue;
+        }
+        p.velocity += def_.gravity * dt;
+        p.pos += p.velocity * dt;
+        p.size = std::max(0.f, p.size + p.sizeDelta * dt);
+        p.rotation += p.rotationDelta * dt;
+        p.color = {std::clamp(p.color.r + p.colorDelta.r * dt, 0.f, 1.f),
+                   std::clamp(p.color.g + p.colorDelta.g * dt, 0.f, 1.f),
+                   std::clamp(p.color.b + p.colorDelta.b * dt, 0.f, 1.f),
+                   std::clamp(p.color.a + p.colorDelta.a * dt, 0.f, 1.f)};
+        ++i;
+    }
+}
+
+void ParticleSystem::draw(RenderSink& sink, const AffineTransform& world) {
+    if (particles_.empty()) return;
+    // One call for the whole system: four vertices per particle, quads in the
+    // usual {bl, br, tl, tr} order. uint16 indices cap one call at 16384 quads.
+    const size_t count = std::min<size_t>(particles_.size(), 16384);
+    std::vector<Vertex> verts;
+    std::vector<uint16_t> idx;
+    verts.reserve(count * 4);
+    idx.reserve(count * 6);
+    const UvRect uv = uvFor(texture_, 0.f, 0.f, 1.f, 1.f);
+    for (size_t i = 0; i < count; ++i) {
+        const Particle& p = particles_[i];
+        const float half = p.size / 2;
+        // Clockwise on screen, like node rotation.
+        const float rad = -p.rotation * std::numbers::pi_v<float> / 180.f;
+        const float c = std::cos(rad), s = std::sin(rad);
+        auto corner = [&](float x, float y) {
+            return world.apply(Vec2{p.pos.x + x * c - y * s, p.pos.y + x * s + y * c});
+        };
+        const Color4B col = premultiplied(p.color);
+        const auto base = uint16_t(verts.size());
+        verts.push_back({corner(-half, -half), {uv.uLeft, uv.vBottom}, col});
+        verts.push_back({corner(half, -half), {uv.uRight, uv.vBottom}, col});
+        verts.push_back({corner(-half, half), {uv.uLeft, uv.vTop}, col});
+        verts.push_back({corner(half, half), {uv.uRight, uv.vTop}, col});
+        idx.insert(idx.end(), {base, uint16_t(base + 1), uint16_t(base + 2), uint16_t(base + 2),
+                               uint16_t(base + 1), uint16_t(base + 3)});
+    }
+    sink.drawTriangles(texture_, def_.blend, verts, idx);
+}
+
+}  // namespace engine

@@ -1,0 +1,130 @@
+#include "engine/scene/render_texture.hpp"
+
+#include <algorithm>
+
+#include "engine/assets/file_utils.hpp"
+#include "engine/base/log.hpp"
+#include "engine/core/context.hpp"
+#include "engine/render/image_codec.hpp"
+#include "engine/scene/textured_quad.hpp"
+
+namespace engine {
+
+RecordingRenderTarget::RecordingRenderTarget(int w, int h)
+    : w_(std::max(1, w)), h_(std::max(1, h)), texture_("render target", w_, h_, false) {
+    texture_.flippedV = true;
+}
+
+void RecordingRenderTarget::begin() {
+    ++begins_;
+    open_ = true;
+}
+
+void RecordingRenderTarget::end() {
+    open_ = false;
+}
+
+void RecordingRenderTarget::clear(Color4F) {
+    draws_.clear();
+    total_ = 0;
+}
+
+bool RecordingRenderTarget::save(const std::string& path, ImageFormat format) {
+    // The stand-in has no pixels: a transparent (black as JPEG) canvas of the
+    // right size keeps the file valid for whoever opens it next.
+    const std::vector<uint8_t> pixels(size_t(w_) * size_t(h_) * 4, 0);
+    return encodeImage(path, pixels.data(), w_, h_, format);
+}
+
+void RecordingRenderTarget::drawTriangles(const Texture* texture, BlendFunc blend,
+                                          std::span<const Vertex> vertices,
+                                          std::span<const uint16_t> indices) {
+    if (vertices.empty()) return;
+    auto record = [&](std::span<const Vertex> vs) {
+        float minX = vs[0].pos.x, maxX = minX, minY = vs[0].pos.y, maxY = minY;
+        for (const Vertex& v : vs) {
+            minX = std::min(minX, v.pos.x);
+            maxX = std::max(maxX, v.pos.x);
+            minY = std::min(minY, v.pos.y);
+            maxY = std::max(maxY, v.pos.y);
+        }
+        if (draws_.size() >= kKeep) draws_.erase(draws_.begin(), draws_.begin() + kKeep / 4);
+        draws_.push_back({texture, blend, {(minX + maxX) / 2, (minY + maxY) / 2}, vs[0].color});
+        ++total_;
+    };
+    // Quad lists (four vertices, six indices each) are recorded quad by quad;
+    // anything else (a grid mesh) as one draw.
+    if (vertices.size() % 4 == 0 && indices.size() == vertices.size() / 4 * 6) {
+        for (size_t i = 0; i < vertices.size(); i += 4) record(vertices.subspan(i, 4));
+    } else {
+        record(vertices);
+    }
+}
+
+RenderTexture::RenderTexture() {
+    setAnchorPoint({0.5f, 0.5f});
+}
+
+std::unique_ptr<RenderTexture> RenderTexture::create(int width, int height) {
+    auto rt = std::make_unique<RenderTexture>();
+    width = std::max(1, width);
+    height = std::max(1, height);
+    if (RenderDevice* device = context().renderDevice())
+        rt->target_ = device->createRenderTarget(width, height);
+    if (!rt->target_) {
+        auto recording = std::make_unique<RecordingRenderTarget>(width, height);
+        rt->recording_ = recording.get();
+        rt->target_ = std::move(recording);
+    }
+    rt->setContentSize({float(width), float(height)});
+    return rt;
+}
+
+void RenderTexture::begin() {
+    if (drawing_) return;
+    target_->begin();
+    drawing_ = true;
+}
+
+void RenderTexture::drawNode(Node& node) {
+    if (&node == this) return;  // a canvas cannot show itself
+    const bool wrap = !drawing_;
+    if (wrap) begin();
+    node.visit(target_->sink(), AffineTransform::identity());
+    if (wrap) end();
+}
+
+void RenderTexture::end() {
+    if (!drawing_) return;
+    target_->end();
+    drawing_ = false;
+}
+
+void RenderTexture::clear(Color4F color) {
+    target_->clear(color);
+}
+
+bool RenderTexture::saveToFile(const std::string& fileName, ImageFormat format) {
+    const std::string dir = context().files().getWritablePath();
+    const std::string path = dir + fileName;
+    if (dir.empty() || fileName.empty()) {
+        log("could not save picture to %s: no writable directory", path.c_str());
+        return false;
+    }
+    if (drawing_) end();
+    if (!target_->save(path, format)) {
+        log("could not save picture to %s", path.c_str());
+        return false;
+    }
+    return true;
+}
+
+void RenderTexture::draw(RenderSink& sink, const AffineTransform& world) {
+    const Texture* tex = target_->texture();
+    if (!tex) return;
+    const Size s = getContentSize();
+    emitQuad(sink, tex, BlendFunc::premultiplied(), world, Rect(0.f, 0.f, s.width, s.height),
+             uvFor(tex, 0.f, 0.f, 1.f, 1.f), premultiplied(getColor(), getOpacity()));
+}
+
+}  // namespace engine

@@ -1,0 +1,50 @@
+// The engine's random source: seeded and scripted draws through engine::random().
+#include <gtest/gtest.h>
+
+#include <array>
+#include <map>
+#include <vector>
+
+#include "engine/base/random.hpp"
+#include "engine/core/context.hpp"
+
+namespace engine {
+namespace {
+
+TEST(Random, DrawsComeFromTheCurrentContext) {
+    Context a, b;
+    a.random().seed(7);
+    b.random().seed(7);
+    uint32_t fromA = 0, fromB = 0;
+    {
+        ContextScope scope(a);
+        fromA = random();
+        a.random().script({5, 9});
+        EXPECT_EQ(random(), 5u);
+        EXPECT_EQ(random(), 9u);
+    }
+    {
+        ContextScope scope(b);
+        fromB = random();
+    }
+    EXPECT_EQ(fromA, fromB);
+    EXPECT_EQ(a.random().draws(), 3u);
+    EXPECT_EQ(b.random().draws(), 1u);
+}
+
+TEST(Random, ShuffleReachesEveryOrderEvenly) {
+    Context c;
+    ContextScope scope(c);
+    c.random().seed(3);
+    std::map<std::array<int, 3>, int> seen;
+    for (int i = 0; i < 6000; ++i) {
+        std::array<int, 3> v{0, 1, 2};
+        shuffle(v.begin(), v.end());
+        ++seen[v];
+    }
+    ASSERT_EQ(seen.size(), 6u);
+    for (const auto& [order, n] : seen) EXPECT_NEAR(n, 1000, 120);
+}
+
+}  // namespace
+}  // namespace engine

@@ -1,0 +1,128 @@
+#include "engine/scene/particle_system.hpp"
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/base/random.hpp"
+#include "engine/render/texture.hpp"
+#include "engine/scene/node.hpp"
+#include "scene_env.hpp"
+
+namespace engine::test {
+namespace {
+
+class ParticleSystemTest : public SceneEnv {
+protected:
+    ParticleSystemTest() {
+        // The game's own definitions live in the asset sources.
+        ctx().files().addSearchPath(std::string(TW_FIXTURE_DIR) + "/../../assets/particles");
+        dir_ =
+            std::filesystem::temp_directory_path() /
+            ("tw_particles_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        std::filesystem::create_directories(dir_);
+        ctx().files().addSearchPath(dir_.string());
+        root_ = Node::create();
+        root_->onEnter();
+    }
+    ~ParticleSystemTest() override {
+        root_.reset();
+        std::filesystem::remove_all(dir_);
+    }
+    void writeFile(const std::string& name, const std::string& text) { std::ofstream(dir_ / name) << text; }
+    // Scheduler then actions, as the director runs a frame.
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) director().tick();
+    }
+    std::filesystem::path dir_;
+    std::unique_ptr<Node> root_;
+};
+
+TEST_F(ParticleSystemTest, BurstEmitsForItsDurationThenEmptiesAndStays) {
+    auto* ps = root_->addChild(ParticleSystem::create("Tool_Cmplt_Particle.plist"));
+    ASSERT_TRUE(ps->loaded());
+    EXPECT_EQ(ps->definition().maxParticles, 70);
+    EXPECT_FLOAT_EQ(ps->definition().duration, 0.25f);
+    EXPECT_EQ(ps->definition().blend, (BlendFunc{1, 1}));
+    EXPECT_FLOAT_EQ(ps->definition().startColor.g, 0.85f);
+
+    frames(6);
+    EXPECT_TRUE(ps->isActive());
+    const size_t early = ps->particles().size();
+    EXPECT_GT(early, 10u);
+    frames(9);  // 0.25 s
+    EXPECT_FALSE(ps->isActive());
+    EXPECT_LE(ps->particles().size(), 70u);
+    frames(90);  // longer than any particle lives (0.9 + 0.3 s)
+    EXPECT_TRUE(ps->particles().empty());
+    EXPECT_EQ(ps->getParent(), root_.get());
+}
+
+TEST_F(ParticleSystemTest, ParticlesAgeOnlyWhileTheirSceneRuns) {
+    auto detached = ParticleSystem::create("BackGround_BBl_Particle.plist");
+    frames(30);
+    EXPECT_TRUE(detached->particles().empty());
+    auto* ps = root_->addChild(std::move(detached));
+    frames(60);
+    EXPECT_FALSE(ps->particles().empty());
+    EXPECT_TRUE(ps->isActive()) << "duration -1 emits forever";
+}
+
+TEST_F(ParticleSystemTest, OwnRandomnessLeavesTheGameSequenceAlone) {
+    const uint64_t draws = ctx().random().draws();
+    root_->addChild(ParticleSystem::create("Tool_Cmplt_Particle.plist"));
+    frames(20);
+    EXPECT_EQ(ctx().random().draws(), draws);
+}
+
+TEST_F(ParticleSystemTest, BadFilesAreLoggedOnceAndEmitNothing) {
+    struct Case {
+        const char* name;
+        const char* text;  // null: no such file
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"absent.plist", nullptr, "missing particle file: absent.plist"},
+        {"garbage.plist", "<plist><dict><key>duration</key>", "broken particle file: garbage.plist"},
+        {"wrong_type.plist", "<plist><dict><key>startColor</key><real>1</real></dict></plist>",
+         "broken particle file: wrong_type.plist: startColor"},
+        {"short_colour.plist",
+         "<plist><dict><key>endColor</key><array><real>1</real><real>1</real></array></dict></plist>",
+         "broken particle file: short_colour.plist: endColor"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.text) writeFile(c.name, c.text);
+        for (int i = 0; i < 2; ++i) {
+            auto* ps = root_->addChild(ParticleSystem::create(c.name));
+            EXPECT_FALSE(ps->loaded());
+            frames(10);
+            EXPECT_TRUE(ps->particles().empty());
+            CapturingSink sink;
+            ps->visit(sink, AffineTransform::identity());
+            EXPECT_TRUE(sink.calls.empty());
+        }
+        EXPECT_EQ(log().count(c.logged), 1u);
+    }
+}
+
+TEST_F(ParticleSystemTest, DrawsOneQuadPerParticleWithTheDefinitionsBlend) {
+    auto* ps = root_->addChild(ParticleSystem::create("Tool_Cmplt_Particle.plist"));
+    ps->setPosition(300, 200);
+    frames(3);
+    CapturingSink sink;
+    root_->visit(sink, AffineTransform::identity());
+    ASSERT_EQ(sink.calls.size(), 1u);
+    EXPECT_EQ(sink.calls[0].vertices.size(), ps->particles().size() * 4);
+    EXPECT_EQ(sink.calls[0].blend, ps->definition().blend);
+    ASSERT_NE(sink.calls[0].texture, nullptr);
+    EXPECT_EQ(sink.calls[0].texture->name(), "particle_star.png");
+    // Particles live in the system's space: world = position + particle.
+    const Particle& p = ps->particles()[0];
+    const auto& v = sink.calls[0].vertices;
+    const Vec2 centre = (v[0].pos + v[3].pos) / 2;
+    EXPECT_NEAR(centre.x, 300 + p.pos.x, 1e-3);
+    EXPECT_NEAR(centre.y, 200 + p.pos.y, 1e-3);
+}
+
+}  // namespace
+}  // namespace engine::test
