@@ -3,6 +3,8 @@
 // recording host services (all four names registered), seeded random source,
 // no GL, image fixtures of the art sheet's sizes first in the search path and
 // the built pack after them. Drives it frame by frame.
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,10 +22,10 @@ class GameApplication;
 class GameHarness {
 public:
     struct Options {
-        bool launch = true;          // run applicationDidFinishLaunching
+        bool launch = true;  // run applicationDidFinishLaunching
         unsigned seed = 1;
         engine::Size window{1024, 768};
-        std::string writableDir;     // default: a fresh temporary folder
+        std::string writableDir;  // default: a fresh temporary folder
     };
     GameHarness();
     explicit GameHarness(const Options& options);
@@ -44,6 +46,9 @@ public:
     void tick(int frames = 1);
     void advance(double seconds);  // whole frames, rounded to the nearest
     double time() const;
+    // Ticks until `done` holds (checked before each frame), at most maxFrames.
+    // True when it held.
+    bool tickUntil(const std::function<bool()>& done, int maxFrames = 600);
 
     // Input in view coordinates (window pixels, y down); a design point (x, y)
     // with y up is at view (x, H - y) in the default 1024x768 window.
@@ -58,6 +63,9 @@ public:
     engine::Vec2 view(float designX, float designY) const;
     // A layer's node-space point to the view point where a touch lands on it.
     engine::Vec2 viewOf(const engine::Node& node, engine::Vec2 local) const;
+    // The centre of a node's bounding box, as a view point: where a finger
+    // lands to hit it.
+    engine::Vec2 viewOfBox(const engine::Node& node) const;
     void backKey();
     void background();
     void foreground();
@@ -74,15 +82,17 @@ public:
     }
 
 private:
-    engine::Context context_;
+    // Mutable so that const queries can reach the context's non-const accessors.
+    mutable engine::Context context_;
     engine::ContextScope scope_;
     engine::RecordingAudioEngine* audio_ = nullptr;
     std::unique_ptr<GameApplication> app_;
     std::string writableDir_;
+    bool ownsWritableDir_ = false;
     struct TouchState {
         engine::Vec2 start, last;
         bool down = false;
     };
-    std::vector<TouchState> touches_;
+    std::map<int, TouchState> touches_;
     void send(engine::TouchPhase phase, engine::Vec2 view, int id);
 };

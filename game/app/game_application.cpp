@@ -1,0 +1,60 @@
+#include "game/app/game_application.hpp"
+
+#include "engine/audio/audio_engine.hpp"
+#include "engine/core/context.hpp"
+#include "engine/core/director.hpp"
+#include "engine/host/host_services.hpp"
+#include "game/app/globals.hpp"
+#include "game/screens/splash_screen.hpp"
+
+bool GameApplication::applicationDidFinishLaunching() {
+    auto& director = engine::context().director();
+    auto& audio = engine::context().audio();
+
+    isIphone5 = true;
+    iphoneX = 100;
+
+    // Before a design size is set the director reports the host's frame size.
+    const engine::Size window = director.getWinSize();
+    const float designWidth = window.width < window.height ? 768.f : 1024.f;
+    const float designHeight = window.width > window.height ? 768.f : 1024.f;
+    director.setDesignResolutionSize({designWidth, designHeight});
+    director.setDisplayStats(false);
+    director.setAnimationInterval(1.0 / 60.0);
+
+    auto splash = SplashScreen::scene();
+    // The tune plays on across every scene change from here.
+    audio.playBackgroundMusic("Bg_Music.mp3", true);
+    audio.setBackgroundMusicVolume(0.4f);
+    director.runWithScene(std::move(splash));
+    return true;
+}
+
+void GameApplication::applicationDidEnterBackground() {
+    engine::context().director().stopAnimation();
+    engine::context().audio().pauseBackgroundMusic();
+    engine::context().audio().pauseAllEffects();
+}
+
+void GameApplication::applicationWillEnterForeground() {
+    engine::context().director().startAnimation();
+    engine::context().audio().resumeBackgroundMusic();
+    engine::context().audio().resumeAllEffects();
+}
+
+// The host answers nothing back; a service it lacks is skipped by the registry.
+void GameApplication::ShowFullAd() {
+    engine::context().host().call("showFullAd");
+}
+
+void GameApplication::MoreApps() {
+    engine::context().host().call("moreApps");
+}
+
+void GameApplication::ExitPopUp() {
+    engine::context().host().call("showExitDialog");
+}
+
+void GameApplication::ShowShareDailog() {
+    engine::context().host().call("ShowShareDailog");
+}

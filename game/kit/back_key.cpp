@@ -1,0 +1,16 @@
+#include "engine/audio/audio_engine.hpp"
+#include "engine/core/context.hpp"
+#include "engine/core/director.hpp"
+#include "game/kit/layer_kit.hpp"
+#include "game/screens/level_screen.hpp"
+
+void activityBackKey(engine::Layer& layer) {
+    auto& audio = engine::context().audio();
+    audio.stopAllEffects();
+    audio.playEffect("Button.mp3", false);
+    // A second quick press must not reach this layer again.
+    layer.setKeypadEnabled(false);
+    // A new root: from the baby scan, a plain replace would leave the check-up
+    // paused underneath for ever.
+    engine::context().director().replaceRootScene(&Level_Screen::scene);
+}
