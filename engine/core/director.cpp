@@ -185,7 +185,12 @@ void Director::advance(double seconds) {
 
 void Director::runWithScene(std::unique_ptr<Scene> scene) {
     if (!scene) return;
-    if (impl_->running() || impl_->pending) {
+    if (isTransitioning() || impl_->pending) {
+        log("scene change refused: run %s",
+            isTransitioning() ? "while a transition runs" : "while another change is pending");
+        return;
+    }
+    if (impl_->running()) {
         // Already running: the same as an immediate replace at the next frame.
         impl_->pending = Impl::Pending{Change::Replace, std::move(scene), 0.f};
         return;

@@ -10,6 +10,8 @@
 // or input handler of a scene fading out or covered), is refused with a log
 // line: the player's last choice stands. The requester is known from what the
 // director is dispatching (timers, actions and input carry their scene).
+// A second change asked before the first one took effect is refused as well,
+// so the first choice stands.
 //
 // Fade transition of duration d: black rises over d/2 on the old scene, then
 // falls over d/2 on the new one. The new scene is built before and runs from the

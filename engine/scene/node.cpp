@@ -17,7 +17,8 @@ Node::Node() = default;
 Node::~Node() {
     context().actions().removeAllActionsFromTarget(this);
     context().scheduler().unscheduleAllForTarget(this);
-    // Children first, while this node is still whole enough for them to look at.
+    // Children go before the rest of this node's members; the moved-from list
+    // keeps getChildren() empty for anything that looks while they go.
     auto children = std::move(children_);
     children.clear();
 }

@@ -36,12 +36,9 @@ TEST_F(DirectorSceneTest, ReplaceTakesEffectAtTheNextFrame) {
 }
 
 TEST_F(DirectorSceneTest, FadeRunsBothScenesAndReleasesTheOldOneAtTheEnd) {
-    director().tick();
-    const int oldFramesBefore = old_->frames;
     ProbeLayer* next = nullptr;
     ASSERT_TRUE(director().replaceScene(make("new", &next), 1.0f));
 
-    // Per frame: which scene is drawn and how black the screen is.
     auto drawnScene = [this]() {
         CapturingSink sink;
         director().drawFrame(sink);
@@ -72,7 +69,6 @@ TEST_F(DirectorSceneTest, FadeRunsBothScenesAndReleasesTheOldOneAtTheEnd) {
     EXPECT_TRUE(oldGone_);
     EXPECT_EQ(next->frames, 60) << "the new scene runs from the start";
     EXPECT_EQ(drawnScene().calls.size(), 0u) << "no black left, an empty layer draws nothing";
-    (void)oldFramesBefore;
 }
 
 TEST_F(DirectorSceneTest, OldSceneGetsEveryFrameOfTheFade) {

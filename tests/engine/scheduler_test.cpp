@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "action_test_clock.hpp"
+#include "engine/actions/actions.hpp"
 #include "engine/core/director.hpp"
 #include "engine/scene/scene.hpp"
 
@@ -164,17 +165,36 @@ TEST(Scheduler, NullTargetTimersAlwaysRun) {
     EXPECT_EQ(calls, 1);
 }
 
-TEST(Scheduler, TellsTheDirectorWhichSceneIsActing) {
+TEST(Scheduler, TimerMayDestroyItsOwnTarget) {
+    Counted t;
+    Probe* p = t.probe();
+    Probe* other = t.probe();
+    p->schedule(&Probe::ping, 0.1f);
+    p->scheduleKey(
+        "leave", [&](float) { p->removeFromParent(); }, 0.1f);
+    p->scheduleUpdate();
+    other->schedule(&Probe::ping, 0.1f);
+    t.run(12);
+    EXPECT_EQ(t.clock.root().getChildrenCount(), 1u);
+    EXPECT_EQ(other->pings, (std::vector<int>{6, 12}));
+    EXPECT_EQ(t.clock.context().scheduler().timerCount(), 1u);
+}
+
+TEST(Scheduler, TimersAndActionsTellTheDirectorWhichSceneIsActing) {
     Counted t;
     Scene scene;
     scene.onEnter();
     Probe* p = scene.addChild(std::make_unique<Probe>());
-    const Scene* seen = nullptr;
+    const Director& director = t.clock.context().director();
+    std::vector<const Scene*> seen;
     p->scheduleKey(
-        "who", [&](float) { seen = t.clock.context().director().actingScene(); }, 0.f);
+        "who", [&](float) { seen.push_back(director.actingScene()); }, 0.f);
+    p->runAction(act::callFunc([&] { seen.push_back(director.actingScene()); }));
+    Node* loose = t.clock.add();
+    loose->runAction(act::callFunc([&] { seen.push_back(director.actingScene()); }));
     t.run(1);
-    EXPECT_EQ(seen, &scene);
-    EXPECT_EQ(t.clock.context().director().actingScene(), nullptr);
+    EXPECT_EQ(seen, (std::vector<const Scene*>{&scene, &scene, nullptr}));
+    EXPECT_EQ(director.actingScene(), nullptr);
     scene.onExit();
 }
 

@@ -86,12 +86,17 @@ std::unique_ptr<HeadlessGlContext> HeadlessGlContext::create(std::string& error)
     return ctx;
 }
 
+bool HeadlessGlContext::makeCurrent() {
+    return display_ && context_ && eglMakeCurrent(display_, surface_, surface_, context_);
+}
+
 HeadlessGlContext::~HeadlessGlContext() {
     if (!display_) return;
-    eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    if (eglGetCurrentContext() == context_) eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     if (surface_) eglDestroySurface(display_, surface_);
     if (context_) eglDestroyContext(display_, context_);
-    eglTerminate(display_);
+    // No eglTerminate: the display is shared by every context of the process,
+    // and terminating it would pull the others from under their owners.
 }
 
 }  // namespace engine

@@ -15,6 +15,8 @@ public:
     HeadlessGlContext(const HeadlessGlContext&) = delete;
     HeadlessGlContext& operator=(const HeadlessGlContext&) = delete;
 
+    // Makes this context current again (after another one was used).
+    bool makeCurrent();
     // "surfaceless" or "pbuffer".
     const std::string& kind() const { return kind_; }
 

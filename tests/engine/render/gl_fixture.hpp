@@ -52,6 +52,7 @@ protected:
 
     void SetUp() override {
         ASSERT_NE(sharedGl(), nullptr);
+        ASSERT_TRUE(sharedGl()->makeCurrent());
         renderer_ = std::make_unique<engine::GlRenderer>();
         ASSERT_TRUE(renderer_->ok());
         window_ = std::make_unique<engine::GlFramebuffer>(kW, kH);

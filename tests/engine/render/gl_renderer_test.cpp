@@ -60,7 +60,8 @@ TEST_F(GlRendererTest, BlendFunctionsCombineAsTheirFactorsSay) {
         {"default, opaque", BlendFunc::premultiplied(), {0, 0, 255, 255}, {0, 0, 255, 255}},
         {"default, half", BlendFunc::premultiplied(), {0, 0, 128, 128}, {127, 0, 128, 255}},
         {"additive", BlendFunc::additive(), {0, 255, 0, 255}, {255, 255, 0, 255}},
-        {"erase keeps nothing of the source", BlendFunc::erase(), {0, 255, 0, 255}, {0, 0, 0, 0}},
+        {"erase cuts the paint away", BlendFunc::erase(), {0, 255, 0, 255}, {0, 0, 0, 0}},
+        {"a soft eraser edge cuts half", BlendFunc::erase(), {0, 128, 0, 128}, {127, 0, 0, 127}},
     };
     for (const Case& c : cases) {
         // In a render target, so that erased alpha shows.

@@ -1,0 +1,146 @@
+// The host side of the game's life: touches with their history, the
+// background ending touches and stopping time, services answered between frames.
+#include "engine/host/sdl/host_session.hpp"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "engine/assets/file_utils.hpp"
+#include "engine/base/log.hpp"
+#include "engine/core/director.hpp"
+#include "engine/host/host_services.hpp"
+#include "engine/host/sdl/host_dialogs.hpp"
+#include "engine/scene/layer.hpp"
+#include "engine/scene/scene.hpp"
+
+namespace {
+
+struct Seen {
+    engine::TouchPhase phase;
+    engine::Touch touch;
+};
+
+class TouchLog : public engine::Layer {
+public:
+    explicit TouchLog(std::vector<Seen>& seen) : seen_(seen) {}
+    void onTouchesBegan(const std::vector<engine::Touch>& t) override { add(engine::TouchPhase::Began, t); }
+    void onTouchesMoved(const std::vector<engine::Touch>& t) override { add(engine::TouchPhase::Moved, t); }
+    void onTouchesEnded(const std::vector<engine::Touch>& t) override { add(engine::TouchPhase::Ended, t); }
+
+private:
+    void add(engine::TouchPhase p, const std::vector<engine::Touch>& t) {
+        for (const auto& x : t) seen_.push_back({p, x});
+    }
+    std::vector<Seen>& seen_;
+};
+
+class FakeApp : public engine::Application {
+public:
+    explicit FakeApp(std::vector<Seen>& seen, std::vector<std::string>& calls) : seen_(seen), calls_(calls) {}
+    bool applicationDidFinishLaunching() override {
+        auto scene = engine::Scene::create();
+        auto layer = std::make_unique<TouchLog>(seen_);
+        layer->init();
+        layer->setTouchEnabled(true);
+        scene->addChild(std::move(layer));
+        engine::context().director().runWithScene(std::move(scene));
+        return true;
+    }
+    void applicationDidEnterBackground() override {
+        calls_.push_back("background");
+        engine::context().director().stopAnimation();
+    }
+    void applicationWillEnterForeground() override {
+        calls_.push_back("foreground");
+        engine::context().director().startAnimation();
+    }
+
+private:
+    std::vector<Seen>& seen_;
+    std::vector<std::string>& calls_;
+};
+
+class AnsweringDialogs : public engine::HostDialogs {
+public:
+    bool askYesNo(const std::string& title, const std::string&, const std::string&, const std::string&) override {
+        asked.push_back(title);
+        return answer;
+    }
+    void openFile(const std::string& path) override { opened.push_back(path); }
+    bool answer = false;
+    std::vector<std::string> asked, opened;
+};
+
+class HostSessionTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
+        options_.dataDir = (std::filesystem::temp_directory_path() / "tw_session_data").string();
+        session_ = std::make_unique<engine::HostSession>(options_, nullptr, dialogs_);
+        session_->setFrameSize(1024, 768);
+        session_->launch([this] { return std::make_unique<FakeApp>(seen_, calls_); });
+        session_->step();
+    }
+    engine::HostOptions options_;
+    AnsweringDialogs dialogs_;
+    std::vector<Seen> seen_;
+    std::vector<std::string> calls_;
+    std::unique_ptr<engine::HostSession> session_;
+};
+
+TEST_F(HostSessionTest, TouchesCarryTheirPreviousAndStartLocations) {
+    auto& t = session_->touches();
+    t.down(0, {10, 20});
+    t.move(0, {15, 25});
+    t.move(0, {30, 40});
+    t.up(0, {35, 45});
+    ASSERT_EQ(seen_.size(), 4u);
+    EXPECT_EQ(seen_[2].touch.previousLocation, engine::Vec2(15, 25));
+    EXPECT_EQ(seen_[2].touch.location, engine::Vec2(30, 40));
+    EXPECT_EQ(seen_[3].phase, engine::TouchPhase::Ended);
+    EXPECT_EQ(seen_[3].touch.startLocation, engine::Vec2(10, 20));
+    t.move(0, {1, 1});  // no longer down: dropped
+    EXPECT_EQ(seen_.size(), 4u);
+}
+
+TEST_F(HostSessionTest, TheBackgroundEndsLiveTouchesAndStopsGameTime) {
+    session_->touches().down(0, {10, 10});
+    session_->touches().down(3, {50, 50});
+    const uint64_t frames = session_->director().frameCount();
+    session_->enterBackground();
+    EXPECT_EQ(calls_, std::vector<std::string>{"background"});
+    ASSERT_EQ(seen_.size(), 4u);
+    EXPECT_EQ(seen_[2].phase, engine::TouchPhase::Ended);
+    EXPECT_EQ(seen_[3].phase, engine::TouchPhase::Ended);
+    for (int i = 0; i < 10; ++i) session_->step();
+    EXPECT_EQ(session_->director().frameCount(), frames);  // no frames while away
+    EXPECT_EQ(session_->steps(), 11u);                     // the host's clock (scripts) goes on
+    session_->enterForeground();
+    session_->step();
+    EXPECT_EQ(session_->director().frameCount(), frames + 1);  // one step, no catching up
+    EXPECT_EQ(calls_.back(), "foreground");
+}
+
+TEST_F(HostSessionTest, DialogsWaitForTheEndOfTheFrameAndQuitOnlyOnYes) {
+    auto& host = session_->context().host();
+    EXPECT_TRUE(host.call("showExitDialog"));
+    EXPECT_TRUE(dialogs_.asked.empty());  // the caller got control back at once
+    session_->showPendingDialogs();
+    EXPECT_EQ(dialogs_.asked.size(), 1u);
+    EXPECT_FALSE(session_->quitRequested());
+    dialogs_.answer = true;
+    host.call("ShowShareDailog");
+    session_->showPendingDialogs();
+    ASSERT_EQ(dialogs_.opened.size(), 1u);
+    EXPECT_EQ(dialogs_.opened[0], session_->context().files().getWritablePath() + "Image_Save.png");
+    host.call("showExitDialog");
+    session_->showPendingDialogs();
+    EXPECT_TRUE(session_->quitRequested());
+    EXPECT_TRUE(host.call("showFullAd"));
+    EXPECT_TRUE(host.call("moreApps"));
+    EXPECT_TRUE(session_->context().log().contains("more apps"));
+}
+
+}  // namespace

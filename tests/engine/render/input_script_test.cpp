@@ -1,0 +1,121 @@
+// The input script format: what parses into which frames, what is refused and
+// how, and that a recorded session comes back to its own frames.
+#include "engine/host/headless/input_script.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/host/headless/script_player.hpp"
+#include "engine/host/headless/script_recorder.hpp"
+
+namespace {
+
+using engine::InputScript;
+using engine::ScriptCommand;
+using engine::ScriptEvent;
+using K = ScriptCommand::Kind;
+
+TEST(InputScript, LinesParseIntoTimedCommands) {
+    struct Case {
+        const char* text;
+        K kind;
+        uint64_t frame;
+    };
+    const Case cases[] = {
+        {"tap 10 20", K::Tap, 0},
+        {"at 1.5 tap 10 20", K::Tap, 90},
+        {"wait 0.5\ndown 3 1 2", K::Down, 30},
+        {"at 0.1 move 0 1 2   # comment after", K::Move, 6},
+        {"# only a comment\n\nat 2 up 1 5 5", K::Up, 120},
+        {"at 1.016667 back", K::Back, 61},  // printed recording time lands on its frame
+        {"background", K::Background, 0},
+        {"wait 1\nforeground", K::Foreground, 60},
+        {"at 3 screenshot title_1", K::Screenshot, 180},
+        {"seed 42", K::Seed, 0},
+        {"at 0.01 quit", K::Quit, 1},  // between frames: the next boundary
+    };
+    for (const Case& c : cases) {
+        InputScript s;
+        std::string error;
+        ASSERT_TRUE(InputScript::parse(c.text, s, error)) << c.text << ": " << error;
+        ASSERT_EQ(s.commands.size(), 1u) << c.text;
+        EXPECT_EQ(s.commands[0].kind, c.kind) << c.text;
+        EXPECT_EQ(s.commands[0].frame, c.frame) << c.text;
+    }
+}
+
+TEST(InputScript, MalformedLinesNameTheirLineAndWhatWasExpected) {
+    struct Case {
+        const char* text;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"tap 10", "line 1: expected 'tap X Y'"},
+        {"tap 10 20\ntap ten 20", "line 2: expected 'tap X Y', got 'ten'"},
+        {"down 1 2", "line 1: expected 'down ID X Y'"},
+        {"down -1 2 3", "ID a whole number"},
+        {"drag 1 2 3 4", "line 1: expected 'drag X1 Y1 X2 Y2 SECONDS'"},
+        {"jump 1 2", "line 1: unknown command 'jump'"},
+        {"at soon tap 1 2", "line 1: expected 'at SECONDS COMMAND'"},
+        {"wait", "line 1: expected 'wait SECONDS'"},
+        {"wait -1", "line 1: expected 'wait SECONDS'"},
+        {"at 2 back\nat 1 back", "line 2: time 1 is before"},
+        {"screenshot ../escape", "line 1: expected 'screenshot NAME'"},
+        {"seed 99999999999", "line 1: expected 'seed N'"},
+        {"back now", "line 1: expected 'back'"},
+    };
+    for (const Case& c : cases) {
+        InputScript s;
+        std::string error;
+        EXPECT_FALSE(InputScript::parse(c.text, s, error)) << c.text;
+        EXPECT_NE(error.find(c.error), std::string::npos) << c.text << " gave: " << error;
+    }
+}
+
+TEST(ScriptPlayer, TapsAndDragsBecomeTouchEventsFrameByFrame) {
+    InputScript s;
+    std::string error;
+    ASSERT_TRUE(InputScript::parse("tap 5 6\ndrag 0 0 30 0 0.05\nback", s, error)) << error;
+    engine::ScriptPlayer player(s);
+    const auto f0 = player.take(0);
+    ASSERT_EQ(f0.size(), 3u);  // tap down + up, drag down
+    EXPECT_EQ(f0[0].kind, ScriptEvent::Kind::Down);
+    EXPECT_EQ(f0[1].kind, ScriptEvent::Kind::Up);
+    EXPECT_EQ(f0[2].kind, ScriptEvent::Kind::Down);
+    EXPECT_EQ(player.take(1).at(0).pos.x, 10.f);
+    EXPECT_EQ(player.take(2).at(0).pos.x, 20.f);
+    const auto f3 = player.take(3);  // last move, the up, then the back key after the drag
+    ASSERT_EQ(f3.size(), 3u);
+    EXPECT_EQ(f3[0].pos.x, 30.f);
+    EXPECT_EQ(f3[1].kind, ScriptEvent::Kind::Up);
+    EXPECT_EQ(f3[2].kind, ScriptEvent::Kind::Back);
+    EXPECT_TRUE(player.finished());
+}
+
+TEST(ScriptRecorder, ARecordedSessionReplaysOnTheSameFrames) {
+    const auto path = std::filesystem::temp_directory_path() / "tw_recorded_script.txt";
+    const uint64_t frames[] = {0, 1, 59, 61, 1000, 123457};
+    {
+        engine::ScriptRecorder rec;
+        std::string error;
+        ASSERT_TRUE(rec.open(path.string(), 7, error)) << error;
+        for (uint64_t f : frames) rec.touch(f, "down", 2, {100.25f, 200.5f});
+        rec.command(frames[5], "quit");
+    }
+    InputScript s;
+    std::string error;
+    ASSERT_TRUE(InputScript::load(path.string(), s, error)) << error;
+    ASSERT_EQ(s.commands.size(), 8u);
+    EXPECT_EQ(s.commands[0].kind, K::Seed);
+    EXPECT_EQ(s.commands[0].seed, 7u);
+    for (size_t i = 0; i < 6; ++i) {
+        EXPECT_EQ(s.commands[i + 1].frame, frames[i]);
+        EXPECT_EQ(s.commands[i + 1].id, 2);
+        EXPECT_FLOAT_EQ(s.commands[i + 1].from.y, 200.5f);
+    }
+    std::filesystem::remove(path);
+}
+
+}  // namespace

@@ -1,0 +1,94 @@
+// The SDL_mixer backend on SDL's dummy driver: real decoding, no speakers.
+#include "engine/audio/sdl/sdl_mixer_audio_engine.hpp"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "engine/assets/file_utils.hpp"
+#include "engine/base/log.hpp"
+#include "engine/core/context.hpp"
+
+namespace {
+
+class SdlMixerAudio : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::filesystem::exists(std::string(TW_ASSET_DIR) + "/sc3_kremica"))
+            GTEST_SKIP() << "the asset pack is not built";
+        SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
+        context_.files().setSearchPaths({std::string(TW_ASSET_DIR) + "/"});
+        audio_ = std::make_unique<engine::SdlMixerAudioEngine>();
+        ASSERT_TRUE(audio_->deviceOpen());
+    }
+    void TearDown() override { audio_.reset(); }
+
+    engine::Context context_;
+    engine::ContextScope scope_{context_};
+    std::unique_ptr<engine::SdlMixerAudioEngine> audio_;
+};
+
+TEST_F(SdlMixerAudio, AnMp3WithoutExtensionDecodesByContentAndPlays) {
+    const unsigned id = audio_->playEffect("sc3_kremica");
+    EXPECT_NE(id, 0u);
+    EXPECT_TRUE(audio_->isEffectPlaying(id));
+    EXPECT_EQ(audio_->cachedEffects(), 1u);
+    EXPECT_FALSE(context_.log().contains("sc3_kremica"));
+    audio_->playBackgroundMusic("Bg_Music.mp3", true);
+    EXPECT_TRUE(audio_->isBackgroundMusicPlaying());
+    EXPECT_EQ(Mix_PlayingMusic(), 1);
+}
+
+TEST_F(SdlMixerAudio, StoppingAnOldIdNeverCutsANewerSound) {
+    const unsigned first = audio_->playEffect("Button.mp3");
+    audio_->stopEffect(first);
+    const unsigned second = audio_->playEffect("Button.mp3");  // may well take the same channel
+    EXPECT_NE(first, second);
+    audio_->stopEffect(first);
+    EXPECT_TRUE(audio_->isEffectPlaying(second));
+    audio_->stopEffect(second);
+    EXPECT_FALSE(audio_->isEffectPlaying(second));
+}
+
+TEST_F(SdlMixerAudio, VolumeAndPauseReachPlayingAndLaterEffects) {
+    const unsigned looping = audio_->playEffect("twinkle.mp3", true);
+    audio_->setEffectsVolume(0.5f);
+    EXPECT_EQ(Mix_Volume(0, -1), MIX_MAX_VOLUME / 2);
+    audio_->pauseAllEffects();
+    EXPECT_FALSE(audio_->isEffectPlaying(looping));
+    const unsigned later = audio_->playEffect("wow.mp3");
+    EXPECT_FALSE(audio_->isEffectPlaying(later));  // paused with the rest
+    audio_->resumeAllEffects();
+    EXPECT_TRUE(audio_->isEffectPlaying(looping));
+    audio_->setBackgroundMusicVolume(0.25f);
+    audio_->playBackgroundMusic("Title.mp3", false);
+    EXPECT_FLOAT_EQ(audio_->getBackgroundMusicVolume(), 0.25f);  // kept across tracks
+    EXPECT_EQ(Mix_VolumeMusic(-1), 32);
+}
+
+TEST_F(SdlMixerAudio, AMissingFileIsLoggedOnceAndPlaysNothing) {
+    const unsigned a = audio_->playEffect("no_such_sound.mp3");
+    const unsigned b = audio_->playEffect("no_such_sound.mp3");
+    EXPECT_NE(a, 0u);
+    EXPECT_NE(a, b);
+    EXPECT_FALSE(audio_->isEffectPlaying(a));
+    EXPECT_EQ(context_.log().count("no_such_sound.mp3"), 1u);
+    audio_->playBackgroundMusic("no_such_tune.mp3");
+    EXPECT_EQ(context_.log().count("no_such_tune.mp3"), 1u);
+}
+
+TEST_F(SdlMixerAudio, ALostDeviceIsReopenedAndTheMusicGoesOn) {
+    audio_->playBackgroundMusic("Bg_Music.mp3", true);
+    audio_->deviceLost();
+    EXPECT_FALSE(audio_->deviceOpen());
+    EXPECT_NE(audio_->playEffect("Button.mp3"), 0u);  // silent, but the game goes on
+    audio_->update(1.0);
+    EXPECT_FALSE(audio_->deviceOpen());  // not yet: tried every few seconds
+    audio_->update(engine::SdlMixerAudioEngine::kReopenInterval);
+    ASSERT_TRUE(audio_->deviceOpen());
+    EXPECT_EQ(Mix_PlayingMusic(), 1);
+}
+
+}  // namespace
