@@ -4,13 +4,12 @@
 // a white page, a drawing that is transparent but for one black band, and a
 // hard-edged white disc of radius 20 as the brush.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
-
-#include <unistd.h>
 
 #include "engine/assets/file_utils.hpp"
 #include "engine/base/log.hpp"
@@ -135,7 +134,8 @@ protected:
     }
 
     void render() {
-        renderer_->beginFrame(window_->framebuffer(), kW, kH, {static_cast<float>(kW), static_cast<float>(kH)});
+        renderer_->beginFrame(window_->framebuffer(), kW, kH,
+                              {static_cast<float>(kW), static_cast<float>(kH)});
         context_->director().drawFrame(*renderer_);
         renderer_->endFrame();
         frame_ = renderer_->readPixels(window_->framebuffer(), kW, kH);
@@ -196,11 +196,12 @@ TEST_F(PaintingPixels, TheEraserCutsTheBrushShapeAndAPencilThenPaintsAtTheSameSc
     EXPECT_TRUE(near(probe({420, 401}), kWhite));
     EXPECT_TRUE(near(probe({445, 384}), kRed));
     EXPECT_TRUE(near(probe({395, 384}), kRed));
-    EXPECT_TRUE(near(probe({437, 401}), kRed));    // 24 from the centre, still in the stroke
+    EXPECT_TRUE(near(probe({437, 401}), kRed));  // 24 from the centre, still in the stroke
 
     // Pick the first pencil by a tap near the list's left edge.
     const engine::Node* pencil = book_->pencils[0];
-    const Vec2 onPencil = book_->convertToNodeSpace(pencil->getParent()->convertToWorldSpace(pencil->getPosition()));
+    const Vec2 onPencil =
+        book_->convertToNodeSpace(pencil->getParent()->convertToWorldSpace(pencil->getPosition()));
     tap({1030.f, onPencil.y});
     const engine::Color3B colour = book_->pencils[0]->getColor();
     ASSERT_EQ(book_->brush->getColor(), colour);
@@ -216,8 +217,9 @@ TEST_F(PaintingPixels, ResetAndTheNextDrawingClearTheCanvas) {
         const char* name;
         Vec2 (*button)(const Playarea&);
     };
-    for (const Case& c : {Case{"reset", [](const Playarea& b) { return b.resetButton->getPosition(); }},
-                          Case{"next drawing", [](const Playarea& b) { return b.pictureButton->getPosition(); }}}) {
+    for (const Case& c :
+         {Case{"reset", [](const Playarea& b) { return b.resetButton->getPosition(); }},
+          Case{"next drawing", [](const Playarea& b) { return b.pictureButton->getPosition(); }}}) {
         SCOPED_TRACE(c.name);
         stroke({300, 300}, {400, 300});
         render();
