@@ -1,0 +1,416 @@
+#include "game/activities/colouring/ve_scroll_view.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/actions/actions.hpp"
+#include "engine/base/log.hpp"
+#include "engine/core/context.hpp"
+#include "engine/core/director.hpp"
+#include "engine/render/render_sink.hpp"
+
+using engine::Rect;
+using engine::Size;
+using engine::Vec2;
+
+bool VEScrollView::barAnchoredAtStart = true;
+
+namespace {
+
+void wrongType() {
+    engine::log("wrong scroll type");
+}
+
+Vec2 toGL(Vec2 view) {
+    return engine::context().director().convertToGL(view);
+}
+
+// Pulled past an end the content follows ever more slowly: half as fast at a
+// quarter of the view's length, not at all from half of it. Without the floor
+// a list shorter than half its view (overscroll = view - cells) would move
+// against the finger.
+float damping(float overscroll, float viewLength) {
+    if (overscroll <= 0.f) return 1.f;
+    if (viewLength <= 0.f) return 0.f;
+    return std::max(0.f, 1.f - 2.f * overscroll / viewLength);
+}
+
+}  // namespace
+
+VEScrollView::~VEScrollView() = default;
+
+std::unique_ptr<VEScrollView> VEScrollView::create() {
+    auto view = std::make_unique<VEScrollView>();
+    if (!view->init()) return nullptr;
+    return view;
+}
+
+bool VEScrollView::init() {
+    if (!Layer::init()) return false;
+    scrollType = 0;
+    touching = false;
+    overscroll = 0.f;
+    barRatio = 0.f;
+    scrollBar = nullptr;
+    cellsExtent = {};
+    container = addChild(engine::Node::create());
+    scheduleUpdate();
+    // The type is still 0 here, so every new view logs "wrong scroll type" once;
+    // its user sets the type before the first frame.
+    setTouchEnabled(true);
+    updating = true;
+    clickTarget = nullptr;
+    clickHandler = nullptr;
+    return true;
+}
+
+void VEScrollView::setTouchEnabled(bool on) {
+    updating = on;
+    Layer::setTouchEnabled(on);
+    reArrange();
+}
+
+void VEScrollView::setViewSize(Size size) {
+    viewSize = size;
+    setContentSize(size);
+    container->setPositionY(0.f);
+}
+
+engine::Node* VEScrollView::addCell(std::unique_ptr<engine::Node> cell) {
+    engine::Node* raw = container->addChild(std::move(cell));
+    reArrange();
+    return raw;
+}
+
+void VEScrollView::removeCell(engine::Node* cell) {
+    container->removeChild(cell);
+    reArrange();
+}
+
+void VEScrollView::removeAllCells() {
+    container->removeAllChildren();
+}
+
+std::vector<engine::Node*> VEScrollView::getAllCells() const {
+    return container->getChildren();
+}
+
+Vec2 VEScrollView::getContentOffset() const {
+    return container->getPosition();
+}
+
+void VEScrollView::setContentOffset(Vec2 offset) {
+    container->setPosition(offset);
+    reArrange();
+}
+
+void VEScrollView::reArrange() {
+    float x = -viewSize.width / 2.f;
+    float y = viewSize.height / 2.f;
+    for (engine::Node* cell : container->getChildren()) {
+        cell->setAnchorPoint({0.5f, 0.5f});
+        const Size s = cell->getContentSize();
+        if (scrollType == kHorizontal) {
+            cell->setPositionX(x + s.width / 2.f);
+            x += s.width;
+        } else if (scrollType == kVertical) {
+            cell->setPositionY(y - s.height / 2.f);
+            y -= s.height;
+        } else {
+            wrongType();
+        }
+    }
+    if (scrollType == kHorizontal) {
+        cellsExtent = {std::trunc(std::fabs(x + viewSize.width / 2.f)), viewSize.height};
+    } else if (scrollType == kVertical) {
+        cellsExtent = {viewSize.width, std::trunc(std::fabs(y - viewSize.height / 2.f))};
+    } else {
+        wrongType();
+    }
+}
+
+Size VEScrollView::scrollRange() const {
+    return {std::max(0.f, cellsExtent.width - viewSize.width),
+            std::max(0.f, cellsExtent.height - viewSize.height)};
+}
+
+Rect VEScrollView::boundingBox() const {
+    const Rect local(-viewSize.width / 2.f, -viewSize.height / 2.f, viewSize.width, viewSize.height);
+    return nodeToParentTransform().apply(local);
+}
+
+void VEScrollView::visit(engine::RenderSink& sink, const engine::AffineTransform& parentWorld) {
+    if (!isVisible()) return;
+    // The corner is carried into the world, the size is not: the clip is as
+    // wide as the view in points even under a squeezed parent.
+    const Vec2 corner = parentWorld.apply(getPosition() - Vec2(viewSize.width / 2.f, viewSize.height / 2.f));
+    sink.pushScissor(Rect(corner, viewSize));
+    const engine::AffineTransform world = parentWorld * nodeToParentTransform();
+    bool drewSelf = false;
+    for (engine::Node* child : sortedChildren()) {
+        if (!drewSelf && child->getLocalZOrder() >= 0) {
+            draw(sink, world);
+            drewSelf = true;
+        }
+        if (child == container) {
+            visitCells(sink, world);
+        } else {
+            child->visit(sink, world);
+        }
+    }
+    if (!drewSelf) draw(sink, world);
+    sink.popScissor();
+}
+
+void VEScrollView::visitCells(engine::RenderSink& sink, const engine::AffineTransform& world) {
+    if (!container->isVisible()) return;
+    // Only the cells that reach into the view are drawn: the scissor would cut
+    // the others anyway, and a long list would cost a draw call per image.
+    const engine::AffineTransform toView = container->nodeToParentTransform();
+    const engine::AffineTransform containerWorld = world * toView;
+    const Rect window(-viewSize.width / 2.f, -viewSize.height / 2.f, viewSize.width, viewSize.height);
+    container->draw(sink, containerWorld);
+    std::vector<engine::Node*> cells = container->getChildren();
+    std::stable_sort(cells.begin(), cells.end(), [](const engine::Node* a, const engine::Node* b) {
+        return a->getLocalZOrder() < b->getLocalZOrder();
+    });
+    for (engine::Node* cell : cells) {
+        if (toView.apply(cell->boundingBox()).intersectsRect(window)) cell->visit(sink, containerWorld);
+    }
+}
+
+void VEScrollView::onTouchesBegan(const std::vector<engine::Touch>& touches) {
+    if (!touches.empty()) onTouchBegan(touches.front());
+}
+void VEScrollView::onTouchesMoved(const std::vector<engine::Touch>& touches) {
+    if (!touches.empty()) onTouchMoved(touches.front());
+}
+void VEScrollView::onTouchesEnded(const std::vector<engine::Touch>& touches) {
+    if (!touches.empty()) onTouchEnded(touches.front());
+}
+
+void VEScrollView::onTouchBegan(const engine::Touch& touch) {
+    // The box is in the parent's space, so the touch goes there too; under the
+    // colouring book's squeezed layer a scene point would miss most of the list.
+    Vec2 p = toGL(touch.location);
+    if (const engine::Node* parent = getParent()) p = parent->convertToNodeSpace(p);
+    if (!boundingBox().containsPoint(p)) return;
+    velocity = 0.f;
+    overscroll = 0.f;
+    touching = true;
+    makeScrollBar();
+}
+
+void VEScrollView::onTouchMoved(const engine::Touch& touch) {
+    if (!touching) return;
+    const Vec2 delta = toGL(touch.location) - toGL(touch.previousLocation);
+    const Vec2 p = container->getPosition();
+    if (scrollType == kHorizontal) {
+        if (p.x > 0.f) {
+            overscroll = p.x;
+        } else if (p.x < -(cellsExtent.width - viewSize.width)) {
+            overscroll = std::trunc(std::fabs(p.x + cellsExtent.width - viewSize.width));
+        }
+        const float f = damping(overscroll, viewSize.width);
+        velocity = delta.x;
+        container->setPositionX(p.x + f * velocity);
+    } else if (scrollType == kVertical) {
+        if (p.y < 0.f) {
+            overscroll = std::trunc(std::fabs(p.y));
+        } else if (p.y > cellsExtent.height - viewSize.height) {
+            overscroll = p.y - cellsExtent.height + viewSize.height;
+        }
+        const float f = damping(overscroll, viewSize.height);
+        velocity = delta.y;
+        container->setPositionY(p.y + f * velocity);
+    } else {
+        wrongType();
+    }
+}
+
+void VEScrollView::onTouchEnded(const engine::Touch& touch) {
+    if (!touching) return;
+    fadeScrollBar();
+    if (velocity != 0.f) {
+        direction = velocity > 0.f ? 1 : -1;
+        velocity = std::fabs(velocity);
+    }
+    touching = false;
+    // Only the two ends count: a touch that wanders and comes back is a click.
+    const Vec2 end = toGL(touch.location);
+    if (toGL(touch.startLocation).distance(end) < kClickDistance) touchCheck(end);
+}
+
+engine::Node* VEScrollView::touchCheck(Vec2 scenePoint) {
+    const Vec2 p = container->convertToNodeSpace(scenePoint);
+    const auto cells = container->getChildren();
+    for (size_t i = 0; i < cells.size(); ++i) {
+        engine::Node* cell = cells[i];
+        if (!cell->boundingBox().containsPoint(p)) continue;
+        engine::log("click node %zu %p\n", i, static_cast<void*>(cell));
+        if (clickTarget && clickHandler) (clickTarget->*clickHandler)(cell);
+        return cell;
+    }
+    return nullptr;
+}
+
+bool VEScrollView::easing(float target) {
+    const bool horizontal = scrollType == kHorizontal;
+    const float c = horizontal ? container->getPositionX() : container->getPositionY();
+    float next = c + (target - c) * 0.2f;
+    const bool snapped = std::fabs(target - c) < 0.1f;
+    if (snapped) next = target;
+    if (horizontal) {
+        container->setPositionX(next);
+    } else {
+        container->setPositionY(next);
+    }
+    return snapped;
+}
+
+void VEScrollView::update(float /*dt*/) {
+    if (!updating) return;
+    if (!touching) {
+        const Vec2 p = container->getPosition();
+        const Size m = scrollRange();
+        if (scrollType == kHorizontal) {
+            if (p.x > 0.f) {
+                easing(0.f);
+                velocity = 0.f;
+            }
+            if (p.x < -m.width) {
+                easing(-m.width);
+                velocity = 0.f;
+            }
+            if (velocity != 0.f) {
+                velocity = std::max(0.f, velocity - 1.f);
+                container->setPositionX(container->getPositionX() + direction * velocity);
+            }
+        } else if (scrollType == kVertical) {
+            if (p.y < 0.f) {
+                easing(0.f);
+                velocity = 0.f;
+            }
+            if (p.y > m.height) {
+                easing(m.height);
+                velocity = 0.f;
+            }
+            if (velocity != 0.f) {
+                velocity = std::max(0.f, velocity - 1.f);
+                container->setPositionY(container->getPositionY() + direction * velocity);
+            }
+        } else {
+            // Every later frame would fail the same way.
+            wrongType();
+            unscheduleUpdate();
+            return;
+        }
+    }
+    if (scrollBar && scrollBar->getOpacity() != 0) updateScrollBar();
+}
+
+void VEScrollView::makeScrollBar() {
+    float ratio = 0.f;
+    float length = 0.f;
+    float barLength = 0.f;
+    if (scrollType == kHorizontal || scrollType == kVertical) {
+        const bool horizontal = scrollType == kHorizontal;
+        const float view = horizontal ? viewSize.width : viewSize.height;
+        const float extent = horizontal ? cellsExtent.width : cellsExtent.height;
+        // An empty list has nothing to scroll: treat it as cells that fit
+        // rather than divide by its zero length.
+        ratio = extent > 0.f ? view / extent : 1.f;
+        if (ratio < 1.f) {
+            length = view * ratio;
+            barLength = length < kMinBarLength ? kMinBarLength : std::trunc(length);
+            // A bar stretched to the minimum moves less per point, so that it
+            // still just reaches the far end.
+            barRatio = ratio - (barLength - std::trunc(length)) / extent;
+        }
+    } else {
+        wrongType();
+    }
+    if (ratio >= 1.f) {
+        if (scrollBar) scrollBar->setVisible(false);
+        return;
+    }
+    if (scrollType == kHorizontal) {
+        if (!scrollBar) {
+            scrollBar =
+                addChild(engine::NineSliceSprite::create("scrollbar_horizontal.png", Rect(5, 5, 1, 1)), 2);
+            scrollBar->setAnchorPoint({0.f, 0.5f});
+            scrollBar->setPosition(-viewSize.width / 2.f, -viewSize.height / 2.f + 6.f);
+        }
+        scrollBar->setContentSize({barLength, scrollBar->getContentSize().height});
+    } else if (scrollType == kVertical) {
+        if (!scrollBar) {
+            scrollBar =
+                addChild(engine::NineSliceSprite::create("scrollbar_vertical.png", Rect(5, 5, 1, 1)), 2);
+            scrollBar->setAnchorPoint({0.5f, 1.f});
+            scrollBar->setPosition(viewSize.width / 2.f - 6.f, viewSize.height);
+        }
+        scrollBar->setContentSize({scrollBar->getContentSize().width, barLength});
+    } else {
+        wrongType();
+        return;
+    }
+    barSize = scrollBar->getContentSize();
+    scrollBar->setVisible(true);
+    if (scrollBar->isRunning()) {
+        scrollBar->stopAllActions();
+        scrollBar->setOpacity(255);
+    }
+}
+
+void VEScrollView::fadeScrollBar() {
+    if (scrollBar) scrollBar->runAction(engine::act::sequence(engine::act::fadeTo(1.f, 0)));
+}
+
+void VEScrollView::updateScrollBar() {
+    const Size m = scrollRange();
+    const Vec2 raw = container->getPosition();
+    if (scrollType == kHorizontal) {
+        const float px = std::clamp(raw.x, -m.width, 0.f);
+        const float half = -m.width / 2.f;
+        if (px < half && barAnchoredAtStart) {
+            barAnchoredAtStart = false;
+            scrollBar->setAnchorPoint({1.f, 0.5f});
+        } else if (px > half && !barAnchoredAtStart) {
+            barAnchoredAtStart = true;
+            scrollBar->setAnchorPoint({0.f, 0.5f});
+        }
+        float x = -viewSize.width / 2.f - px * barRatio;
+        if (!barAnchoredAtStart) x += barSize.width;
+        scrollBar->setPositionX(x);
+        // Squashed by how far the content is pulled past an end.
+        float sx = 1.f;
+        if (raw.x > 0.f) {
+            sx = 1.f - raw.x / viewSize.width;
+        } else if (raw.x < -(cellsExtent.width - viewSize.width)) {
+            sx = 1.f - std::fabs(raw.x + cellsExtent.width - viewSize.width) / viewSize.width;
+        }
+        scrollBar->setScaleX(sx);
+    } else if (scrollType == kVertical) {
+        const float py = std::clamp(raw.y, 0.f, m.height);
+        const float half = m.height / 2.f;
+        if (py > half && barAnchoredAtStart) {
+            barAnchoredAtStart = false;
+            scrollBar->setAnchorPoint({0.5f, 0.f});
+        } else if (py < half && !barAnchoredAtStart) {
+            barAnchoredAtStart = true;
+            scrollBar->setAnchorPoint({0.5f, 1.f});
+        }
+        float y = viewSize.height / 2.f - py * barRatio;
+        if (!barAnchoredAtStart) y -= barSize.height;
+        scrollBar->setPositionY(y);
+        float sy = 1.f;
+        if (raw.y < 0.f) {
+            sy = 1.f - std::fabs(raw.y) / viewSize.height;
+        } else if (raw.y > cellsExtent.height - viewSize.height) {
+            sy = 1.f - (raw.y - cellsExtent.height + viewSize.height) / viewSize.height;
+        }
+        scrollBar->setScaleY(sy);
+    } else {
+        wrongType();
+    }
+}

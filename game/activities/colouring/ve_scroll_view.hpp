@@ -1,0 +1,85 @@
+#pragma once
+// A clipped window onto a row (type 1) or a column (type 2) of cells: dragged by
+// one finger, gliding on after release, springing back when pulled past an end,
+// with a scroll bar shown while touched and a click report for a tapped cell.
+//
+// The view is centred on its position: it shows (-w/2, -h/2) .. (w/2, h/2) of
+// its own space, w x h being the view size. The container's position is the
+// scroll offset. All lengths in points.
+#include <memory>
+#include <vector>
+
+#include "engine/core/touch.hpp"
+#include "engine/scene/layer.hpp"
+#include "engine/scene/nine_slice_sprite.hpp"
+
+class VEScrollView : public engine::Layer {
+public:
+    static constexpr int kHorizontal = 1;
+    static constexpr int kVertical = 2;
+    // A touch whose end lies this close to its start is a click.
+    static constexpr float kClickDistance = 5.f;
+    static constexpr float kMinBarLength = 30.f;
+
+    using ClickHandler = void (engine::Node::*)(engine::Node* cell);
+
+    ~VEScrollView() override;
+    static std::unique_ptr<VEScrollView> create();
+
+    void update(float dt) override;
+    bool init() override;
+    void visit(engine::RenderSink& sink, const engine::AffineTransform& parentWorld) override;
+    engine::Rect boundingBox() const override;
+
+    // Single-touch handlers; the set handlers pass them the first touch.
+    virtual void onTouchBegan(const engine::Touch& touch);
+    virtual void onTouchMoved(const engine::Touch& touch);
+    virtual void onTouchEnded(const engine::Touch& touch);
+    void onTouchesBegan(const std::vector<engine::Touch>& touches) override;
+    void onTouchesMoved(const std::vector<engine::Touch>& touches) override;
+    void onTouchesEnded(const std::vector<engine::Touch>& touches) override;
+    // Also switches the per-frame work on or off, and lays the cells out again.
+    void setTouchEnabled(bool on) override;
+
+    virtual void reArrange();
+    virtual void makeScrollBar();
+
+    void setViewSize(engine::Size size);
+    engine::Size getViewSize() const { return viewSize; }
+    engine::Node* addCell(std::unique_ptr<engine::Node> cell);
+    void removeCell(engine::Node* cell);
+    void removeAllCells();
+    std::vector<engine::Node*> getAllCells() const;
+    engine::Vec2 getContentOffset() const;
+    void setContentOffset(engine::Vec2 offset);
+    void fadeScrollBar();
+    // One step of the springy return along the scroll axis; true once snapped.
+    bool easing(float target);
+    // The cell under a scene point (null if none); reports it to the click target.
+    engine::Node* touchCheck(engine::Vec2 scenePoint);
+
+    // Which end of the bar is its anchor; shared by every view.
+    static bool barAnchoredAtStart;
+
+    int scrollType = 0;
+    engine::Node* container = nullptr;
+    engine::Size viewSize;
+    engine::Size cellsExtent;
+    bool touching = false;
+    bool updating = true;
+    float velocity = 0.f;
+    int direction = 0;
+    float overscroll = 0.f;
+    engine::NineSliceSprite* scrollBar = nullptr;
+    float barRatio = 0.f;
+    engine::Size barSize;
+    // Not owned; must outlive the view (the colouring book is its parent).
+    engine::Node* clickTarget = nullptr;
+    ClickHandler clickHandler = nullptr;
+
+private:
+    void visitCells(engine::RenderSink& sink, const engine::AffineTransform& world);
+    void updateScrollBar();
+    // The scroll range beyond the view: cellsExtent - viewSize, never negative.
+    engine::Size scrollRange() const;
+};
