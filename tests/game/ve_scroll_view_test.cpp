@@ -30,7 +30,7 @@ public:
     std::vector<engine::Node*> clicked;
 };
 
-struct ListSpec {
+struct ListShape {
     int type = VEScrollView::kVertical;
     int cells = 10;
     float cellLength = 44.f;
@@ -40,7 +40,7 @@ struct ListSpec {
 
 class ScrollRig {
 public:
-    explicit ScrollRig(const ListSpec& spec = {}) : scope_(context_) {
+    explicit ScrollRig(const ListShape& shape = {}) : scope_(context_) {
         context_.log().setEcho(false);
         context_.files().addSearchPath(std::string(TW_FIXTURE_DIR) + "/images");
         context_.director().setFrameSize({1024, 768});
@@ -49,16 +49,16 @@ public:
         auto parent = engine::Layer::create();
         auto view = VEScrollView::create();
         view->setPosition(512.f, 384.f);
-        view->setViewSize(spec.view);
-        view->scrollType = spec.type;
-        for (int i = 0; i < spec.cells; ++i) {
+        view->setViewSize(shape.view);
+        view->scrollType = shape.type;
+        for (int i = 0; i < shape.cells; ++i) {
             std::unique_ptr<engine::Node> cell;
-            if (spec.image) {
-                cell = engine::Sprite::create(spec.image);
+            if (shape.image) {
+                cell = engine::Sprite::create(shape.image);
             } else {
                 cell = engine::Node::create();
-                cell->setContentSize(spec.type == VEScrollView::kHorizontal ? Size(spec.cellLength, 40.f)
-                                                                            : Size(100.f, spec.cellLength));
+                cell->setContentSize(shape.type == VEScrollView::kHorizontal ? Size(shape.cellLength, 40.f)
+                                                                            : Size(100.f, shape.cellLength));
             }
             cell->setTag(i);
             view->addCell(std::move(cell));

@@ -29,7 +29,9 @@ engine::AudioEngine& audio() {
 }
 
 std::string pictureName(int index) {
-    return "colorBook_IMG_" + std::to_string(index) + ".png";
+    char name[32];
+    std::snprintf(name, sizeof name, "colorBook_IMG_%d.png", index);
+    return name;
 }
 
 }  // namespace
