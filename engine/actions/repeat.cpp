@@ -3,7 +3,7 @@
 // goes on into the next round, so rounds never drift off the frame grid.
 #include <vector>
 
-#include "engine/actions/actions.hpp"
+#include "engine/actions/composite_action.hpp"
 
 namespace engine {
 namespace {
@@ -11,10 +11,10 @@ namespace {
 // Bounds the rounds one step may run when the inner action takes no time.
 constexpr int kMaxRoundsPerStep = 10000;
 
-class Repeat final : public FiniteTimeAction {
+class Repeat final : public CompositeAction {
 public:
     Repeat(ActionPtr inner, int times)
-        : FiniteTimeAction(inner->getDuration() * static_cast<float>(times > 0 ? times : 0)),
+        : CompositeAction(inner->getDuration() * static_cast<float>(times > 0 ? times : 0)),
           inner_(std::move(inner)),
           times_(times) {}
 
@@ -23,19 +23,6 @@ public:
         done_ = 0;
         stopped_ = false;
         if (times_ > 0) inner_->startWithTarget(target);
-    }
-    void step(float dt) override {
-        started_ = true;
-        elapsed_ += dt;
-        advance(dt);
-    }
-    // Driven by an easing: moves forward to t of the duration (never back).
-    void update(float t) override {
-        started_ = true;
-        const double to = static_cast<double>(t) * duration_;
-        const double delta = to > elapsed_ ? to - elapsed_ : 0.0;
-        elapsed_ += delta;
-        advance(delta);
     }
     bool isDone() const override { return started_ && done_ >= times_; }
     void stop() override {
@@ -48,7 +35,7 @@ public:
     }
 
 private:
-    void advance(double dt) {
+    void advance(double dt) override {
         double left = dt;
         while (done_ < times_) {
             inner_->step(static_cast<float>(left));

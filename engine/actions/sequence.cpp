@@ -7,7 +7,7 @@
 // loop returns at once without touching the target or the children again.
 #include <vector>
 
-#include "engine/actions/actions.hpp"
+#include "engine/actions/composite_action.hpp"
 
 namespace engine {
 namespace {
@@ -18,29 +18,16 @@ float totalDuration(const std::vector<ActionPtr>& children) {
     return sum;
 }
 
-class Sequence final : public FiniteTimeAction {
+class Sequence final : public CompositeAction {
 public:
     explicit Sequence(std::vector<ActionPtr> children)
-        : FiniteTimeAction(totalDuration(children)), children_(std::move(children)) {}
+        : CompositeAction(totalDuration(children)), children_(std::move(children)) {}
 
     void startWithTarget(Node* target) override {
         FiniteTimeAction::startWithTarget(target);
         index_ = 0;
         childStarted_ = false;
         stopped_ = false;
-    }
-    void step(float dt) override {
-        started_ = true;
-        elapsed_ += dt;
-        advance(dt);
-    }
-    // Driven by an easing: moves forward to t of the duration (never back).
-    void update(float t) override {
-        started_ = true;
-        const double to = static_cast<double>(t) * duration_;
-        const double delta = to > elapsed_ ? to - elapsed_ : 0.0;
-        elapsed_ += delta;
-        advance(delta);
     }
     bool isDone() const override { return started_ && index_ >= children_.size(); }
     void stop() override {
@@ -49,14 +36,11 @@ public:
         if (index_ < children_.size() && childStarted_) children_[index_]->stop();
     }
     std::unique_ptr<FiniteTimeAction> cloneFinite() const override {
-        std::vector<ActionPtr> copies;
-        copies.reserve(children_.size());
-        for (const auto& c : children_) copies.push_back(c->cloneFinite());
-        return std::make_unique<Sequence>(std::move(copies));
+        return std::make_unique<Sequence>(cloneAll(children_));
     }
 
 private:
-    void advance(double dt) {
+    void advance(double dt) override {
         double left = dt;
         while (index_ < children_.size()) {
             FiniteTimeAction& child = *children_[index_];

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "engine/actions/actions.hpp"
+#include "engine/actions/composite_action.hpp"
 
 namespace engine {
 namespace {
@@ -14,10 +14,10 @@ float longestDuration(const std::vector<ActionPtr>& children) {
     return longest;
 }
 
-class Spawn final : public FiniteTimeAction {
+class Spawn final : public CompositeAction {
 public:
     explicit Spawn(std::vector<ActionPtr> children)
-        : FiniteTimeAction(longestDuration(children)),
+        : CompositeAction(longestDuration(children)),
           children_(std::move(children)),
           done_(children_.size()) {}
 
@@ -26,19 +26,6 @@ public:
         stopped_ = false;
         std::fill(done_.begin(), done_.end(), false);
         for (auto& c : children_) c->startWithTarget(target);
-    }
-    void step(float dt) override {
-        started_ = true;
-        elapsed_ += dt;
-        advance(dt);
-    }
-    // Driven by an easing: moves forward to t of the duration (never back).
-    void update(float t) override {
-        started_ = true;
-        const double to = static_cast<double>(t) * duration_;
-        const double delta = to > elapsed_ ? to - elapsed_ : 0.0;
-        elapsed_ += delta;
-        advance(delta);
     }
     bool isDone() const override {
         return started_ && std::all_of(done_.begin(), done_.end(), [](bool d) { return d; });
@@ -50,15 +37,12 @@ public:
             if (!done_[i]) children_[i]->stop();
     }
     std::unique_ptr<FiniteTimeAction> cloneFinite() const override {
-        std::vector<ActionPtr> copies;
-        copies.reserve(children_.size());
-        for (const auto& c : children_) copies.push_back(c->cloneFinite());
-        return std::make_unique<Spawn>(std::move(copies));
+        return std::make_unique<Spawn>(cloneAll(children_));
     }
 
 private:
     // A child's call-back may stop this spawn; stopped_ then ends the loop.
-    void advance(double dt) {
+    void advance(double dt) override {
         for (size_t i = 0; i < children_.size(); ++i) {
             if (done_[i]) continue;
             children_[i]->step(static_cast<float>(dt));
