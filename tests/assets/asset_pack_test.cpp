@@ -140,28 +140,22 @@ TEST(AssetPack, HoldsNothingTheManifestLacks) {
     }
 }
 
-// Each name, or a pattern of it with digit runs replaced by %d (a frame series),
-// must appear as a string in the game's code or a particle definition.
+// Each name must appear as a string in the game's code or a particle
+// definition, either literally or as a printf pattern of a frame series (any
+// digit run may be a %d-style conversion: "fish_%d.png", "Level%zu.png").
 TEST(AssetPack, EveryShippedNameIsNamedByTheGame) {
     std::string corpus;
     for (const char* dir : {"/game", "/assets/particles"})
         for (const auto& e : fs::recursive_directory_iterator(std::string(TW_SOURCE_DIR) + dir))
             if (e.is_regular_file()) corpus += slurp(e.path());
 
+    const std::regex special(R"([.^$|()\[\]{}*+?\\])");
     const std::regex digits("[0-9]+");
     for (const auto& n : readManifest().named) {
-        std::vector<std::pair<size_t, size_t>> runs;
-        for (auto it = std::sregex_iterator(n.begin(), n.end(), digits); it != std::sregex_iterator(); ++it)
-            runs.push_back({static_cast<size_t>(it->position()), static_cast<size_t>(it->length())});
-        bool found = false;
-        for (unsigned mask = 0; mask < (1u << runs.size()) && !found; ++mask) {
-            std::string candidate = n;
-            for (size_t i = runs.size(); i-- > 0;)
-                if (mask & (1u << i)) candidate.replace(runs[i].first, runs[i].second, "%d");
-            found = corpus.find("\"" + candidate + "\"") != std::string::npos ||
-                    corpus.find(">" + candidate + "<") != std::string::npos;
-        }
-        EXPECT_TRUE(found) << n << " is shipped but no code names it";
+        std::string escaped = std::regex_replace(n, special, "\\$&");
+        std::string pattern = std::regex_replace(escaped, digits, "(?:$&|%[0-9]*[lz]*[diu])");
+        const std::regex quoted("[\">]" + pattern + "[\"<]");
+        EXPECT_TRUE(std::regex_search(corpus, quoted)) << n << " is shipped but no code names it";
     }
 }
 
