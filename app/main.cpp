@@ -1,1 +1,34 @@
-int main() { return 0; }
+// The `tidewyn` executable: reads the command line, picks the desktop or the
+// headless host and runs the game in it.
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/host/headless/headless_host.hpp"
+#include "engine/host/sdl/command_line.hpp"
+#include "engine/host/sdl/desktop_host.hpp"
+#include "game/app/game_application.hpp"
+
+#ifndef TW_DEFAULT_ASSET_DIR
+#define TW_DEFAULT_ASSET_DIR ""
+#endif
+
+int main(int argc, char** argv) {
+    engine::HostOptions options;
+    options.builtAssetDir = TW_DEFAULT_ASSET_DIR;
+    std::string error;
+    switch (engine::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc), options, error)) {
+        case engine::ParseOutcome::Help:
+            std::fputs(engine::commandLineHelp(), stdout);
+            return 0;
+        case engine::ParseOutcome::Error:
+            std::fprintf(stderr, "tidewyn: %s\n", error.c_str());
+            return 2;
+        case engine::ParseOutcome::Run:
+            break;
+    }
+    const auto makeGame = [] { return std::make_unique<GameApplication>(); };
+    return options.headless ? engine::HeadlessHost::run(options, makeGame)
+                            : engine::DesktopHost::run(options, makeGame);
+}

@@ -16,7 +16,9 @@ namespace {
 
 constexpr int kChannels = 32;
 
-int mixVolume(float v) { return static_cast<int>(std::lround(std::clamp(v, 0.f, 1.f) * MIX_MAX_VOLUME)); }
+int mixVolume(float v) {
+    return static_cast<int>(std::lround(std::clamp(v, 0.f, 1.f) * MIX_MAX_VOLUME));
+}
 
 }  // namespace
 
@@ -41,6 +43,11 @@ SdlMixerAudioEngine::~SdlMixerAudioEngine() {
 bool SdlMixerAudioEngine::openDevice() {
     if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) return false;
     open_ = true;
+    int frequency = 0, channels = 0;
+    Uint16 format = 0;
+    Mix_QuerySpec(&frequency, &format, &channels);
+    log("audio: device open (%s driver, %d Hz, %d channels)", SDL_GetCurrentAudioDriver(), frequency,
+        channels);
     channels_ = Mix_AllocateChannels(kChannels);
     idOnChannel_.assign(static_cast<size_t>(channels_), 0);
     channelOfId_.clear();

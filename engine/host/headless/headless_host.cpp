@@ -46,7 +46,8 @@ int HeadlessHost::run(const HostOptions& options, const ApplicationFactory& make
             glError = "the renderer did not start";
         }
     }
-    if (!renderer) std::fprintf(stderr, "tidewyn: headless: no GLES2 (%s); running without drawing\n", glError.c_str());
+    if (!renderer)
+        std::fprintf(stderr, "tidewyn: headless: no GLES2 (%s); running without drawing\n", glError.c_str());
     if (renderer) renderer->warmUp(window->framebuffer(), w, h);
 
     std::error_code ec;
@@ -57,7 +58,9 @@ int HeadlessHost::run(const HostOptions& options, const ApplicationFactory& make
         LoggingDialogs dialogs;
         HostSession session(options, renderer.get(), dialogs);
         session.setFrameSize(w, h);
-        if (gl) log("host: headless GLES2 on an EGL %s context, %dx%d", gl->kind().c_str(), w, h);
+        if (renderer)
+            log("host: headless, %s on an EGL %s context, %dx%d", renderer->deviceName().c_str(),
+                gl->kind().c_str(), w, h);
         ScriptDriver driver(script, session, w, h);
         driver.applyLeadingSeeds();
         session.launch(makeApp);

@@ -24,7 +24,8 @@ bool number(const std::string& word, double& out) {
 }
 
 bool wholeNumber(const std::string& word, uint64_t max, uint64_t& out) {
-    if (word.empty() || word.find_first_not_of("0123456789") != std::string::npos || word.size() > 10) return false;
+    if (word.empty() || word.find_first_not_of("0123456789") != std::string::npos || word.size() > 10)
+        return false;
     out = std::stoull(word);
     return out <= max;
 }
@@ -95,7 +96,8 @@ bool InputScript::parse(const std::string& text, InputScript& out, std::string& 
         }
         if (w[0] == "at") {
             double t = 0;
-            if (w.size() < 3 || !number(w[1], t) || t < 0) return fail("expected 'at SECONDS COMMAND' with SECONDS >= 0");
+            if (w.size() < 3 || !number(w[1], t) || t < 0)
+                return fail("expected 'at SECONDS COMMAND' with SECONDS >= 0");
             if (t + 1e-9 < cursor) {
                 std::ostringstream msg;
                 msg << "time " << t << " is before the script's current time " << cursor
@@ -107,9 +109,10 @@ bool InputScript::parse(const std::string& text, InputScript& out, std::string& 
         }
         const auto rule = grammar().find(w[at]);
         if (rule == grammar().end())
-            return fail("unknown command '" + w[at] +
-                        "' (expected tap, down, move, up, drag, back, background, foreground, screenshot, seed, "
-                        "quit, wait or at)");
+            return fail(
+                "unknown command '" + w[at] +
+                "' (expected tap, down, move, up, drag, back, background, foreground, screenshot, seed, "
+                "quit, wait or at)");
         const auto [kind, args] = rule->second;
         const std::vector<std::string> a(w.begin() + static_cast<long>(at) + 1, w.end());
         const std::string usage = "expected '" + w[at] + (arity(args) ? std::string(" ") + args : "") + "'";
@@ -149,12 +152,14 @@ bool InputScript::parse(const std::string& text, InputScript& out, std::string& 
                 cursor += static_cast<double>(c.frames) * kScriptFrameSeconds;
                 break;
             case K::Screenshot:
-                if (!validShotName(a[0])) return fail("expected 'screenshot NAME' with NAME of letters, digits, '_', '-', '.'");
+                if (!validShotName(a[0]))
+                    return fail("expected 'screenshot NAME' with NAME of letters, digits, '_', '-', '.'");
                 c.name = a[0];
                 break;
             case K::Seed: {
                 uint64_t s = 0;
-                if (!wholeNumber(a[0], UINT32_MAX, s)) return fail("expected 'seed N' with N a whole number 0..4294967295");
+                if (!wholeNumber(a[0], UINT32_MAX, s))
+                    return fail("expected 'seed N' with N a whole number 0..4294967295");
                 c.seed = static_cast<uint32_t>(s);
                 break;
             }

@@ -24,10 +24,10 @@ struct ScriptCommand {
     int line = 0;
     uint64_t frame = 0;  // frames run before it happens
     int id = 0;
-    Vec2 from;           // tap/down/move/up position, drag start
-    Vec2 to;             // drag end
-    uint64_t frames = 0; // drag length in frames (at least 1)
-    std::string name;    // screenshot
+    Vec2 from;            // tap/down/move/up position, drag start
+    Vec2 to;              // drag end
+    uint64_t frames = 0;  // drag length in frames (at least 1)
+    std::string name;     // screenshot
     uint32_t seed = 0;
 };
 

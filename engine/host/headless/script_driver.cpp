@@ -27,14 +27,30 @@ bool ScriptDriver::deliver() {
     for (const ScriptEvent& e : player_.take(session_.steps())) {
         const Vec2 view{e.pos.x * sx_, e.pos.y * sy_};
         switch (e.kind) {
-            case K::Down: session_.touches().down(e.id, view); break;
-            case K::Move: session_.touches().move(e.id, view); break;
-            case K::Up: session_.touches().up(e.id, view); break;
-            case K::Back: session_.backKey(); break;
-            case K::Background: session_.enterBackground(); break;
-            case K::Foreground: session_.enterForeground(); break;
-            case K::Screenshot: shots_.push_back(e.name); break;
-            case K::Seed: session_.context().random().seed(e.seed); break;
+            case K::Down:
+                session_.touches().down(e.id, view);
+                break;
+            case K::Move:
+                session_.touches().move(e.id, view);
+                break;
+            case K::Up:
+                session_.touches().up(e.id, view);
+                break;
+            case K::Back:
+                session_.backKey();
+                break;
+            case K::Background:
+                session_.enterBackground();
+                break;
+            case K::Foreground:
+                session_.enterForeground();
+                break;
+            case K::Screenshot:
+                shots_.push_back(e.name);
+                break;
+            case K::Seed:
+                session_.context().random().seed(e.seed);
+                break;
             case K::Quit:
                 log("host: script says quit");
                 return false;
@@ -43,8 +59,12 @@ bool ScriptDriver::deliver() {
     return true;
 }
 
-std::vector<std::string> ScriptDriver::takeScreenshots() { return std::exchange(shots_, {}); }
+std::vector<std::string> ScriptDriver::takeScreenshots() {
+    return std::exchange(shots_, {});
+}
 
-bool ScriptDriver::done() const { return player_.finished() && session_.steps() > player_.lastFrame(); }
+bool ScriptDriver::done() const {
+    return player_.finished() && session_.steps() > player_.lastFrame();
+}
 
 }  // namespace engine

@@ -21,9 +21,15 @@ ScriptPlayer::ScriptPlayer(const InputScript& script) {
                 add(c.frame, E::Down, 0, c.from);
                 add(c.frame, E::Up, 0, c.from);
                 break;
-            case C::Down: add(c.frame, E::Down, c.id, c.from); break;
-            case C::Move: add(c.frame, E::Move, c.id, c.from); break;
-            case C::Up: add(c.frame, E::Up, c.id, c.from); break;
+            case C::Down:
+                add(c.frame, E::Down, c.id, c.from);
+                break;
+            case C::Move:
+                add(c.frame, E::Move, c.id, c.from);
+                break;
+            case C::Up:
+                add(c.frame, E::Up, c.id, c.from);
+                break;
             case C::Drag:
                 add(c.frame, E::Down, 0, c.from);
                 for (uint64_t k = 1; k <= c.frames; ++k) {
@@ -32,12 +38,24 @@ ScriptPlayer::ScriptPlayer(const InputScript& script) {
                 }
                 add(c.frame + c.frames, E::Up, 0, c.to);
                 break;
-            case C::Back: add(c.frame, E::Back); break;
-            case C::Background: add(c.frame, E::Background); break;
-            case C::Foreground: add(c.frame, E::Foreground); break;
-            case C::Screenshot: add(c.frame, E::Screenshot)->name = c.name; break;
-            case C::Seed: add(c.frame, E::Seed)->seed = c.seed; break;
-            case C::Quit: add(c.frame, E::Quit); break;
+            case C::Back:
+                add(c.frame, E::Back);
+                break;
+            case C::Background:
+                add(c.frame, E::Background);
+                break;
+            case C::Foreground:
+                add(c.frame, E::Foreground);
+                break;
+            case C::Screenshot:
+                add(c.frame, E::Screenshot)->name = c.name;
+                break;
+            case C::Seed:
+                add(c.frame, E::Seed)->seed = c.seed;
+                break;
+            case C::Quit:
+                add(c.frame, E::Quit);
+                break;
         }
     }
     std::stable_sort(timeline_.begin(), timeline_.end(),
@@ -46,14 +64,16 @@ ScriptPlayer::ScriptPlayer(const InputScript& script) {
 
 std::vector<uint32_t> ScriptPlayer::takeLeadingSeeds() {
     std::vector<uint32_t> seeds;
-    while (next_ < timeline_.size() && timeline_[next_].first == 0 && timeline_[next_].second.kind == ScriptEvent::Kind::Seed)
+    while (next_ < timeline_.size() && timeline_[next_].first == 0 &&
+           timeline_[next_].second.kind == ScriptEvent::Kind::Seed)
         seeds.push_back(timeline_[next_++].second.seed);
     return seeds;
 }
 
 std::vector<ScriptEvent> ScriptPlayer::take(uint64_t framesRun) {
     std::vector<ScriptEvent> due;
-    while (next_ < timeline_.size() && timeline_[next_].first <= framesRun) due.push_back(timeline_[next_++].second);
+    while (next_ < timeline_.size() && timeline_[next_].first <= framesRun)
+        due.push_back(timeline_[next_++].second);
     return due;
 }
 

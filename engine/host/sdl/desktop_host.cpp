@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "engine/audio/sdl/sdl_mixer_audio_engine.hpp"
 #include "engine/base/log.hpp"
@@ -42,6 +43,7 @@ public:
         if (script_) script_->setViewSize(viewW_, viewH_);
     }
     bool resumed() { return std::exchange(resumed_, false); }
+    std::vector<std::string> takePendingShots() { return std::exchange(pendingShots_, {}); }
 
 private:
     Vec2 toScript(Vec2 view) const {
@@ -49,9 +51,12 @@ private:
     }
     void touch(const char* what, int id, Vec2 view) {
         recorder_.touch(session_.steps(), what, id, toScript(view));
-        if (what[0] == 'd') session_.touches().down(id, view);
-        else if (what[0] == 'm') session_.touches().move(id, view);
-        else session_.touches().up(id, view);
+        if (what[0] == 'd')
+            session_.touches().down(id, view);
+        else if (what[0] == 'm')
+            session_.touches().move(id, view);
+        else
+            session_.touches().up(id, view);
     }
     void background() {
         if (session_.inBackground()) return;
@@ -69,7 +74,8 @@ private:
         if (it != fingers_.end()) return it->second;
         // Mouse is touch 0; fingers get the smallest free id from 1.
         int id = 1;
-        while (std::any_of(fingers_.begin(), fingers_.end(), [id](const auto& f) { return f.second == id; })) ++id;
+        while (std::any_of(fingers_.begin(), fingers_.end(), [id](const auto& f) { return f.second == id; }))
+            ++id;
         fingers_[finger] = id;
         return id;
     }
@@ -85,6 +91,7 @@ private:
     bool resumed_ = false;
     int shotCount_ = 0;
     std::map<SDL_FingerID, int> fingers_;
+    std::vector<std::string> pendingShots_;
 };
 
 void Desktop::takeScreenshot(const std::string& name) {
@@ -113,7 +120,8 @@ bool Desktop::handle(const SDL_Event& e) {
             } else if (key == SDLK_F12) {
                 const std::string name = "shot" + std::to_string(++shotCount_);
                 recorder_.command(session_.steps(), "screenshot " + name);
-                takeScreenshot(name);
+                // Taken after the next frame is drawn, as a replay takes it.
+                pendingShots_.push_back(name);
             }
             break;
         }
@@ -127,7 +135,8 @@ bool Desktop::handle(const SDL_Event& e) {
             touch("move", 0, {static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)});
             break;
         case SDL_MOUSEBUTTONUP:
-            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !mouseDown_) break;
+            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !mouseDown_)
+                break;
             mouseDown_ = false;
             touch("up", 0, {static_cast<float>(e.button.x), static_cast<float>(e.button.y)});
             break;
@@ -136,7 +145,8 @@ bool Desktop::handle(const SDL_Event& e) {
         case SDL_FINGERUP: {
             if (e.tfinger.touchId == SDL_MOUSE_TOUCHID) break;  // synthesised from the mouse
             // 0..1 of the window, possibly outside it.
-            const Vec2 view{e.tfinger.x * static_cast<float>(viewW_), e.tfinger.y * static_cast<float>(viewH_)};
+            const Vec2 view{e.tfinger.x * static_cast<float>(viewW_),
+                            e.tfinger.y * static_cast<float>(viewH_)};
             const bool known = fingers_.count(e.tfinger.fingerId) != 0;
             if (e.type == SDL_FINGERDOWN) {
                 touch("down", fingerId(e.tfinger.fingerId), view);
@@ -150,16 +160,27 @@ bool Desktop::handle(const SDL_Event& e) {
         }
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
-                case SDL_WINDOWEVENT_SIZE_CHANGED: noteResize(); break;
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    noteResize();
+                    break;
                 case SDL_WINDOWEVENT_MINIMIZED:
-                case SDL_WINDOWEVENT_FOCUS_LOST: background(); break;
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    background();
+                    break;
                 case SDL_WINDOWEVENT_RESTORED:
-                case SDL_WINDOWEVENT_FOCUS_GAINED: foreground(); break;
-                default: break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    foreground();
+                    break;
+                default:
+                    break;
             }
             break;
-        case SDL_APP_WILLENTERBACKGROUND: background(); break;
-        case SDL_APP_DIDENTERFOREGROUND: foreground(); break;
+        case SDL_APP_WILLENTERBACKGROUND:
+            background();
+            break;
+        case SDL_APP_DIDENTERFOREGROUND:
+            foreground();
+            break;
         case SDL_AUDIODEVICEREMOVED:
             if (!e.adevice.iscapture && session_.audio()) session_.audio()->deviceLost();
             break;
@@ -197,8 +218,9 @@ int DesktopHost::run(const HostOptions& options, const ApplicationFactory& makeA
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    SDL_Window* window = SDL_CreateWindow("Tidewyn Vaskel Checkup", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                          options.windowWidth, options.windowHeight, flags);
+    SDL_Window* window =
+        SDL_CreateWindow("Tidewyn Vaskel Checkup", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                         options.windowWidth, options.windowHeight, flags);
     if (!window) {
         std::fprintf(stderr, "tidewyn: cannot open a window (%s)\n", SDL_GetError());
         SDL_Quit();
@@ -219,6 +241,8 @@ int DesktopHost::run(const HostOptions& options, const ApplicationFactory& makeA
         int pw = 0, ph = 0;
         SDL_GL_GetDrawableSize(window, &pw, &ph);
         if (renderer.ok()) renderer.warmUp(0, pw, ph);
+        log("host: window on the %s video driver, %s, drawable %dx%d", SDL_GetCurrentVideoDriver(),
+            renderer.deviceName().c_str(), pw, ph);
         SdlDialogs dialogs(window);
         HostSession session(options, renderer.ok() ? &renderer : nullptr, dialogs);
         ScriptRecorder recorder;
@@ -265,20 +289,23 @@ int DesktopHost::run(const HostOptions& options, const ApplicationFactory& makeA
                 }
                 session.step();
                 stepped = true;
-                if (driver) {
-                    // Screenshots show the frame they were asked before.
-                    SDL_GL_GetDrawableSize(window, &pw, &ph);
-                    const auto shots = driver->takeScreenshots();
-                    if (!shots.empty() && renderer.ok() && session.draw(renderer, 0, pw, ph))
-                        for (const auto& name : shots) desktop.takeScreenshot(name);
-                }
+                // Screenshots show the frame they were asked before, read
+                // from the back buffer before any swap.
+                auto shots = desktop.takePendingShots();
+                if (driver)
+                    for (auto& name : driver->takeScreenshots()) shots.push_back(std::move(name));
+                SDL_GL_GetDrawableSize(window, &pw, &ph);
+                if (!shots.empty() && renderer.ok() && session.draw(renderer, 0, pw, ph))
+                    for (const auto& name : shots) desktop.takeScreenshot(name);
             }
             if (stepped && renderer.ok()) {
                 SDL_GL_GetDrawableSize(window, &pw, &ph);
                 if (session.draw(renderer, 0, pw, ph)) SDL_GL_SwapWindow(window);
             }
-            if (session.inBackground()) SDL_WaitEventTimeout(nullptr, 100);
-            else if (!stepped) SDL_Delay(1);
+            if (session.inBackground())
+                SDL_WaitEventTimeout(nullptr, 100);
+            else if (!stepped)
+                SDL_Delay(1);
         }
         if (recorder.isOpen()) recorder.command(session.steps(), "quit");
         recorder.close();

@@ -46,14 +46,6 @@ std::string withSlash(std::string dir) {
 
 }  // namespace
 
-bool LoggingDialogs::askYesNo(const std::string& title, const std::string& text, const std::string&,
-                              const std::string& no) {
-    log("host: dialog \"%s\": %s (no one to ask here: answered %s)", title.c_str(), text.c_str(), no.c_str());
-    return false;
-}
-
-void LoggingDialogs::openFile(const std::string& path) { log("host: would open %s", path.c_str()); }
-
 HostSession::HostSession(const HostOptions& options, RenderDevice* device, HostDialogs& dialogs)
     : context_(std::make_unique<Context>()), dialogs_(dialogs), mute_(options.mute) {
     scope_.emplace(*context_);
@@ -75,7 +67,9 @@ HostSession::~HostSession() {
     scope_.reset();
 }
 
-Director& HostSession::director() { return context_->director(); }
+Director& HostSession::director() {
+    return context_->director();
+}
 
 void HostSession::setUpFiles(const HostOptions& options) {
     FileUtils& files = context_->files();
@@ -124,7 +118,8 @@ void HostSession::setUpFiles(const HostOptions& options) {
 
 void HostSession::registerServices() {
     HostServices& host = context_->host();
-    host.registerService("showFullAd", [] { log("host: full-screen advertisement asked (none on this host)"); });
+    host.registerService("showFullAd",
+                         [] { log("host: full-screen advertisement asked (none on this host)"); });
     host.registerService("moreApps", [] { log("host: more apps page asked (none on this host)"); });
     // Dialogs wait for the end of the frame: the caller returns at once.
     host.registerService("showExitDialog", [this] { exitDialogPending_ = true; });
@@ -142,8 +137,8 @@ void HostSession::showPendingDialogs() {
     if (shareDialogPending_) {
         shareDialogPending_ = false;
         const std::string path = context_->files().getWritablePath() + "Image_Save.png";
-        if (dialogs_.askYesNo("Your picture", "Your picture was saved as\n" + path + "\n\nOpen it now?", "Open",
-                              "Close"))
+        if (dialogs_.askYesNo("Your picture", "Your picture was saved as\n" + path + "\n\nOpen it now?",
+                              "Open", "Close"))
             dialogs_.openFile(path);
     }
 }
@@ -211,7 +206,9 @@ bool HostSession::saveScreenshot(GlRenderer& renderer, uint32_t framebuffer, int
     return true;
 }
 
-void HostSession::backKey() { director().dispatchBackKey(); }
+void HostSession::backKey() {
+    director().dispatchBackKey();
+}
 
 void HostSession::enterBackground() {
     if (background_) return;

@@ -14,7 +14,7 @@ bool SdlDialogs::askYesNo(const std::string& title, const std::string& text, con
         {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, yes.c_str()},
     };
     const SDL_MessageBoxData box = {SDL_MESSAGEBOX_INFORMATION, window_, title.c_str(), text.c_str(),
-                                    SDL_arraysize(buttons), buttons, nullptr};
+                                    SDL_arraysize(buttons),     buttons, nullptr};
     int chosen = 0;
     if (SDL_ShowMessageBox(&box, &chosen) != 0) {
         log("host: cannot show the dialog \"%s\" (%s)", title.c_str(), SDL_GetError());

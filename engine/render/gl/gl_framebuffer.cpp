@@ -34,7 +34,9 @@ GlFramebuffer::GlFramebuffer(int pixelWidth, int pixelHeight)
     if (!complete) release();
 }
 
-GlFramebuffer::~GlFramebuffer() { release(); }
+GlFramebuffer::~GlFramebuffer() {
+    release();
+}
 
 GlFramebuffer::GlFramebuffer(GlFramebuffer&& other) noexcept
     : fbo_(std::exchange(other.fbo_, 0)),

@@ -10,7 +10,8 @@ namespace engine {
 
 GlRenderTarget::GlRenderTarget(GlRenderer& renderer, int width, int height)
     : renderer_(renderer), framebuffer_(width, height), texture_("render target", width, height, false) {
-    if (!framebuffer_.valid()) log("renderer: no framebuffer of %dx%d, the canvas stays empty", width, height);
+    if (!framebuffer_.valid())
+        log("renderer: no framebuffer of %dx%d, the canvas stays empty", width, height);
     texture_.flippedV = true;
     texture_.deviceHandle = framebuffer_.texture();
     if (texture_.deviceHandle) renderer_.registerTargetTexture(texture_.deviceHandle);
@@ -24,8 +25,9 @@ GlRenderTarget::~GlRenderTarget() {
 void GlRenderTarget::begin() {
     if (!framebuffer_.valid()) return;
     ++open_;
-    renderer_.pushTarget(framebuffer_.framebuffer(), framebuffer_.width(), framebuffer_.height(),
-                         Size(static_cast<float>(framebuffer_.width()), static_cast<float>(framebuffer_.height())));
+    renderer_.pushTarget(
+        framebuffer_.framebuffer(), framebuffer_.width(), framebuffer_.height(),
+        Size(static_cast<float>(framebuffer_.width()), static_cast<float>(framebuffer_.height())));
 }
 
 void GlRenderTarget::end() {
@@ -34,7 +36,9 @@ void GlRenderTarget::end() {
     renderer_.popTarget();
 }
 
-RenderSink& GlRenderTarget::sink() { return renderer_; }
+RenderSink& GlRenderTarget::sink() {
+    return renderer_;
+}
 
 void GlRenderTarget::clear(Color4F color) {
     if (!framebuffer_.valid()) return;
@@ -55,7 +59,8 @@ bool GlRenderTarget::save(const std::string& path, ImageFormat format) {
     if (!framebuffer_.valid()) return false;
     GLint previous = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
-    PixelImage image = renderer_.readPixels(framebuffer_.framebuffer(), framebuffer_.width(), framebuffer_.height());
+    PixelImage image =
+        renderer_.readPixels(framebuffer_.framebuffer(), framebuffer_.width(), framebuffer_.height());
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
     // Stored premultiplied: over black for JPEG is the stored colour itself.
     if (format == ImageFormat::Png) unpremultiplyAlpha(image);

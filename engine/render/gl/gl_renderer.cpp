@@ -63,11 +63,19 @@ GLuint compile(GLenum type, const char* source) {
     return shader;
 }
 
-bool isWhitelistedFactor(uint32_t f) {
+bool isBlendFactor(uint32_t f) {
     switch (f) {
-        case GL_ZERO: case GL_ONE: case GL_SRC_COLOR: case GL_ONE_MINUS_SRC_COLOR: case GL_SRC_ALPHA:
-        case GL_ONE_MINUS_SRC_ALPHA: case GL_DST_ALPHA: case GL_ONE_MINUS_DST_ALPHA: case GL_DST_COLOR:
-        case GL_ONE_MINUS_DST_COLOR: case GL_SRC_ALPHA_SATURATE:
+        case GL_ZERO:
+        case GL_ONE:
+        case GL_SRC_COLOR:
+        case GL_ONE_MINUS_SRC_COLOR:
+        case GL_SRC_ALPHA:
+        case GL_ONE_MINUS_SRC_ALPHA:
+        case GL_DST_ALPHA:
+        case GL_ONE_MINUS_DST_ALPHA:
+        case GL_DST_COLOR:
+        case GL_ONE_MINUS_DST_COLOR:
+        case GL_SRC_ALPHA_SATURATE:
             return true;
         default:
             return false;
@@ -105,12 +113,16 @@ GlRenderer::GlRenderer() {
     glGenBuffers(1, &vbo_);
     glGenBuffers(1, &ibo_);
 
-    // Untextured draws (the fade's black, solid quads) sample one white texel.
+    // Untextured draws (the fade's black, solid quads) sample one white texel,
+    // with the sampler state of every other texture: a software rasteriser
+    // builds one shader variant per state, and the warm-up then covers images too.
     const uint8_t white[4] = {255, 255, 255, 255};
     glGenTextures(1, &white_);
     glBindTexture(GL_TEXTURE_2D, white_);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -132,6 +144,14 @@ GlRenderer::~GlRenderer() {
     if (vbo_) glDeleteBuffers(1, &vbo_);
     if (ibo_) glDeleteBuffers(1, &ibo_);
     if (program_) glDeleteProgram(program_);
+}
+
+std::string GlRenderer::deviceName() const {
+    const auto text = [](GLenum what) {
+        const auto* s = reinterpret_cast<const char*>(glGetString(what));
+        return std::string(s ? s : "?");
+    };
+    return text(GL_VERSION) + " (" + text(GL_RENDERER) + ")";
 }
 
 void GlRenderer::warmUp(uint32_t framebuffer, int pixelWidth, int pixelHeight) {
@@ -240,7 +260,8 @@ void GlRenderer::drawTriangles(const Texture* texture, BlendFunc blend, std::spa
 
     const uint32_t handle = textureHandle(texture);
     BlendState state{true, blend.src, blend.dst};
-    if (!isWhitelistedFactor(blend.src) || !isWhitelistedFactor(blend.dst)) state = {true, GL_ONE, GL_ONE_MINUS_SRC_ALPHA};
+    if (!isBlendFactor(blend.src) || !isBlendFactor(blend.dst))
+        state = {true, GL_ONE, GL_ONE_MINUS_SRC_ALPHA};
     const bool imageOpaque = texture == nullptr || (texture->opaque && !texture->flippedV);
     if (imageOpaque && blend == BlendFunc::premultiplied() &&
         std::all_of(vertices.begin(), vertices.end(), [](const Vertex& v) { return v.color.a == 255; })) {
@@ -276,8 +297,8 @@ void GlRenderer::flush() {
     glUniform1i(uTexture_, 0);
     glActiveTexture(GL_TEXTURE0);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)), vertices_.data(),
-                 GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)),
+                 vertices_.data(), GL_STREAM_DRAW);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices_.size() * sizeof(uint16_t)),
                  indices_.data(), GL_STREAM_DRAW);
@@ -320,8 +341,9 @@ void GlRenderer::flush() {
             texture = b.texture;
         }
         first = false;
-        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.indexCount), GL_UNSIGNED_SHORT,
-                       reinterpret_cast<const void*>(static_cast<uintptr_t>(b.firstIndex) * sizeof(uint16_t)));
+        glDrawElements(
+            GL_TRIANGLES, static_cast<GLsizei>(b.indexCount), GL_UNSIGNED_SHORT,
+            reinterpret_cast<const void*>(static_cast<uintptr_t>(b.firstIndex) * sizeof(uint16_t)));
         ++drawCalls_;
     }
     glDisable(GL_SCISSOR_TEST);
@@ -363,7 +385,8 @@ uint32_t GlRenderer::textureHandle(const Texture* texture) {
     tex->lastUsedFrame = frame_;
     if (tex->deviceHandle != 0) {
         auto it = uploaded_.find(tex->deviceHandle);
-        if (it != uploaded_.end() && (targetTextures_.count(tex->deviceHandle) || it->second == tex->generation))
+        if (it != uploaded_.end() &&
+            (targetTextures_.count(tex->deviceHandle) || it->second == tex->generation))
             return tex->deviceHandle;
     }
     upload(*tex);

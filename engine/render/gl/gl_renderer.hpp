@@ -36,6 +36,8 @@ public:
 
     // False when the shader did not build (the error is logged).
     bool ok() const { return program_ != 0; }
+    // "OpenGL ES 3.2 Mesa ... (llvmpipe ...)", for the log.
+    std::string deviceName() const;
 
     // Draws one tiny quad with every blend state the game uses into
     // `framebuffer` (and into an offscreen target), so the driver's first-use

@@ -19,7 +19,8 @@ TEST(FrameClock, RealTimeBecomesWholeStepsWithACappedCatchUp) {
     };
     for (const Case& c : cases) {
         engine::FrameClock clock;
-        for (size_t i = 0; i < c.deltas.size(); ++i) EXPECT_EQ(clock.advance(c.deltas[i]), c.steps[i]) << c.name << " #" << i;
+        for (size_t i = 0; i < c.deltas.size(); ++i)
+            EXPECT_EQ(clock.advance(c.deltas[i]), c.steps[i]) << c.name << " #" << i;
     }
 }
 

@@ -2,7 +2,6 @@
 // One headless GLES2 context for the whole test run (made on first use), a
 // renderer per test and a "window" framebuffer to draw into and probe.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <filesystem>
@@ -11,11 +10,11 @@
 
 #include "engine/assets/file_utils.hpp"
 #include "engine/core/context.hpp"
-#include "engine/render/texture_cache.hpp"
 #include "engine/render/gl/gl_framebuffer.hpp"
 #include "engine/render/gl/gl_renderer.hpp"
 #include "engine/render/gl/headless_gl_context.hpp"
 #include "engine/render/gl/pixel_image.hpp"
+#include "engine/render/texture_cache.hpp"
 
 namespace tw_test {
 
@@ -38,9 +37,9 @@ inline Rgba pixel(const engine::PixelImage& img, int x, int yFromBottom) {
 inline ::testing::AssertionResult near(Rgba got, Rgba want, int tolerance = 3) {
     const auto off = [&](int a, int b) { return a - b > tolerance || b - a > tolerance; };
     if (off(got.r, want.r) || off(got.g, want.g) || off(got.b, want.b) || off(got.a, want.a))
-        return ::testing::AssertionFailure() << "got (" << got.r << "," << got.g << "," << got.b << "," << got.a
-                                             << ") want (" << want.r << "," << want.g << "," << want.b << ","
-                                             << want.a << ")";
+        return ::testing::AssertionFailure()
+               << "got (" << got.r << "," << got.g << "," << got.b << "," << got.a << ") want (" << want.r
+               << "," << want.g << "," << want.b << "," << want.a << ")";
     return ::testing::AssertionSuccess();
 }
 
@@ -72,7 +71,8 @@ protected:
     }
 
     void begin(engine::Size points = {kW, kH}, int w = kW, int h = kH) {
-        if (w != window_->width() || h != window_->height()) window_ = std::make_unique<engine::GlFramebuffer>(w, h);
+        if (w != window_->width() || h != window_->height())
+            window_ = std::make_unique<engine::GlFramebuffer>(w, h);
         renderer_->beginFrame(window_->framebuffer(), w, h, points);
     }
     engine::PixelImage end() {
@@ -104,8 +104,8 @@ protected:
 };
 
 // A quad over `r` in points, one colour (premultiplied), uv over the whole image.
-inline void quad(engine::RenderSink& sink, const engine::Texture* tex, const engine::Rect& r, engine::Color4B c,
-                 engine::BlendFunc blend = engine::BlendFunc::premultiplied()) {
+inline void quad(engine::RenderSink& sink, const engine::Texture* tex, const engine::Rect& r,
+                 engine::Color4B c, engine::BlendFunc blend = engine::BlendFunc::premultiplied()) {
     const engine::Vertex v[4] = {{{r.getMinX(), r.getMinY()}, {0, 1}, c},
                                  {{r.getMaxX(), r.getMinY()}, {1, 1}, c},
                                  {{r.getMinX(), r.getMaxY()}, {0, 0}, c},

@@ -30,15 +30,15 @@ TEST_F(GlRendererTest, ExactFitStretchesTheDesignFrameToAnyFramebuffer) {
     struct Case {
         Size points;
         int w, h;
-        Rect red;           // points
-        int inX, inY;       // pixels inside
-        int outX, outY;     // pixels outside
+        Rect red;        // points
+        int inX, inY;    // pixels inside
+        int outX, outY;  // pixels outside
     };
     const Case cases[] = {
         {{64, 64}, 64, 64, {0, 0, 32, 32}, 5, 5, 40, 40},
-        {{32, 32}, 64, 64, {0, 0, 16, 16}, 30, 30, 34, 34},     // 2x up
-        {{128, 64}, 64, 64, {64, 0, 64, 64}, 40, 10, 20, 10},   // squeezed in x only
-        {{64, 64}, 128, 32, {0, 32, 64, 32}, 100, 20, 100, 10}, // wide and flat window
+        {{32, 32}, 64, 64, {0, 0, 16, 16}, 30, 30, 34, 34},      // 2x up
+        {{128, 64}, 64, 64, {64, 0, 64, 64}, 40, 10, 20, 10},    // squeezed in x only
+        {{64, 64}, 128, 32, {0, 32, 64, 32}, 100, 20, 100, 10},  // wide and flat window
     };
     for (const Case& c : cases) {
         begin(c.points, c.w, c.h);
@@ -88,8 +88,8 @@ TEST_F(GlRendererTest, BlendFunctionsCombineAsTheirFactorsSay) {
 TEST_F(GlRendererTest, NestedClipsIntersectAndFollowTheTargetsPixels) {
     // Design frame of 32 points on 64 pixels: a clip in points covers twice the pixels.
     begin({32, 32}, 64, 64);
-    renderer_->pushScissor({0, 0, 16, 32});   // left half
-    renderer_->pushScissor({8, 8, 24, 24});   // intersect: x 8..16, y 8..32
+    renderer_->pushScissor({0, 0, 16, 32});  // left half
+    renderer_->pushScissor({8, 8, 24, 24});  // intersect: x 8..16, y 8..32
     quad(*renderer_, nullptr, {0, 0, 32, 32}, kRed);
     renderer_->popScissor();
     quad(*renderer_, nullptr, {0, 0, 4, 4}, kBlue);  // only the outer clip now

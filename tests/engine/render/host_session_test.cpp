@@ -64,7 +64,8 @@ private:
 
 class AnsweringDialogs : public engine::HostDialogs {
 public:
-    bool askYesNo(const std::string& title, const std::string&, const std::string&, const std::string&) override {
+    bool askYesNo(const std::string& title, const std::string&, const std::string&,
+                  const std::string&) override {
         asked.push_back(title);
         return answer;
     }

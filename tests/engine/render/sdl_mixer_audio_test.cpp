@@ -1,6 +1,4 @@
 // The SDL_mixer backend on SDL's dummy driver: real decoding, no speakers.
-#include "engine/audio/sdl/sdl_mixer_audio_engine.hpp"
-
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
@@ -8,6 +6,7 @@
 #include <filesystem>
 
 #include "engine/assets/file_utils.hpp"
+#include "engine/audio/sdl/sdl_mixer_audio_engine.hpp"
 #include "engine/base/log.hpp"
 #include "engine/core/context.hpp"
 

@@ -15,13 +15,14 @@ using tw_test::near;
 using tw_test::pixel;
 using tw_test::Rgba;
 
-constexpr Rgba kRed{255, 0, 0, 255}, kBlue{0, 0, 255, 255}, kGreen{0, 255, 0, 255}, kWhite{255, 255, 255, 255},
-    kBlack{0, 0, 0, 255};
+constexpr Rgba kRed{255, 0, 0, 255}, kBlue{0, 0, 255, 255}, kGreen{0, 255, 0, 255},
+    kWhite{255, 255, 255, 255}, kBlack{0, 0, 0, 255};
 
 class SpritePixels : public tw_test::GlTest {
 protected:
     void SetUp() override {
         tw_test::GlTest::SetUp();
+        if (HasFatalFailure()) return;
         // 20x20: red top-left, blue top-right, green bottom-left, white bottom-right.
         engine::PixelImage img = solid(20, 20, kWhite);
         for (int y = 0; y < 20; ++y)
@@ -55,15 +56,55 @@ TEST_F(SpritePixels, TransformedSpritesLandWhereExpected) {
     };
     const Vec2 c{32, 32}, mid{0.5f, 0.5f};
     const std::vector<Case> cases = {
-        {"plain", c, mid, 0, 1, 1, false, false, {{27, 37, kRed}, {37, 37, kBlue}, {27, 27, kGreen}, {37, 27, kWhite}, {32, 45, kBlack}}},
+        {"plain",
+         c,
+         mid,
+         0,
+         1,
+         1,
+         false,
+         false,
+         {{27, 37, kRed}, {37, 37, kBlue}, {27, 27, kGreen}, {37, 27, kWhite}, {32, 45, kBlack}}},
         {"flipped x", c, mid, 0, 1, 1, true, false, {{27, 37, kBlue}, {37, 37, kRed}, {27, 27, kWhite}}},
         {"flipped y", c, mid, 0, 1, 1, false, true, {{27, 37, kGreen}, {27, 27, kRed}, {37, 27, kBlue}}},
         {"mirrored by scale", c, mid, 0, -1, 1, false, false, {{27, 37, kBlue}, {37, 37, kRed}}},
-        {"rotated 90 clockwise", c, mid, 90, 1, 1, false, false, {{37, 37, kRed}, {37, 27, kBlue}, {27, 27, kWhite}, {27, 37, kGreen}}},
-        {"scaled 2", c, mid, 0, 2, 2, false, false, {{15, 49, kRed}, {49, 49, kBlue}, {49, 15, kWhite}, {32, 54, kBlack}}},
+        {"rotated 90 clockwise",
+         c,
+         mid,
+         90,
+         1,
+         1,
+         false,
+         false,
+         {{37, 37, kRed}, {37, 27, kBlue}, {27, 27, kWhite}, {27, 37, kGreen}}},
+        {"scaled 2",
+         c,
+         mid,
+         0,
+         2,
+         2,
+         false,
+         false,
+         {{15, 49, kRed}, {49, 49, kBlue}, {49, 15, kWhite}, {32, 54, kBlack}}},
         {"scaled x only", c, mid, 0, 2, 1, false, false, {{15, 37, kRed}, {15, 45, kBlack}}},
-        {"anchored bottom-left", {10, 10}, {0, 0}, 0, 1, 1, false, false, {{15, 15, kGreen}, {25, 25, kBlue}, {5, 5, kBlack}}},
-        {"anchored top-right", {30, 30}, {1, 1}, 0, 1, 1, false, false, {{15, 25, kRed}, {25, 15, kWhite}, {35, 35, kBlack}}},
+        {"anchored bottom-left",
+         {10, 10},
+         {0, 0},
+         0,
+         1,
+         1,
+         false,
+         false,
+         {{15, 15, kGreen}, {25, 25, kBlue}, {5, 5, kBlack}}},
+        {"anchored top-right",
+         {30, 30},
+         {1, 1},
+         0,
+         1,
+         1,
+         false,
+         false,
+         {{15, 25, kRed}, {25, 15, kWhite}, {35, 35, kBlack}}},
     };
     for (const Case& k : cases) {
         auto s = engine::Sprite::create("quads.png");
@@ -74,7 +115,8 @@ TEST_F(SpritePixels, TransformedSpritesLandWhereExpected) {
         s->setFlippedX(k.flipX);
         s->setFlippedY(k.flipY);
         const auto img = drawn(*s);
-        for (const Probe& p : k.probes) EXPECT_TRUE(near(pixel(img, p.x, p.y), p.want)) << k.name << " at " << p.x << "," << p.y;
+        for (const Probe& p : k.probes)
+            EXPECT_TRUE(near(pixel(img, p.x, p.y), p.want)) << k.name << " at " << p.x << "," << p.y;
     }
 }
 
@@ -125,7 +167,8 @@ TEST_F(SpritePixels, SavedPicturesDecodeWithTheTargetsSizeAndColours) {
         const char* file;
         int tolerance;
     };
-    const Case cases[] = {{engine::ImageFormat::Jpeg, "Image_Save.jpg", 12}, {engine::ImageFormat::Png, "pic.png", 2}};
+    const Case cases[] = {{engine::ImageFormat::Jpeg, "Image_Save.jpg", 12},
+                          {engine::ImageFormat::Png, "pic.png", 2}};
     for (const Case& k : cases) {
         auto target = renderer_->createRenderTarget(30, 20);
         target->clear({0, 0, 0, 1});

@@ -1,0 +1,131 @@
+// The real `tidewyn` executable, headless, from launch through the title
+// screen into the level selection: exit code, scene sequence and probe pixels.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/render/image_codec.hpp"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TidewynRun {
+    int exitCode = -1;
+    std::string log;
+    fs::path shots;
+};
+
+TidewynRun runTidewyn(const std::string& name, std::vector<std::string> args) {
+    TidewynRun run;
+    const fs::path work = fs::path(TW_E2E_WORK) / name;
+    fs::remove_all(work);
+    fs::create_directories(work);
+    run.shots = work / "shots";
+    const fs::path logPath = work / "log.txt";
+    std::vector<std::string> argv = {
+        TW_TIDEWYN, "--headless",      "--mute", "--data-dir", (work / "data").string(),
+        "--shots",  run.shots.string()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> cargv;
+    for (auto& a : argv) cargv.push_back(a.data());
+    cargv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 2, 1);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, cargv[0], &actions, nullptr, cargv.data(), environ) == 0) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    std::ifstream in(logPath);
+    std::stringstream text;
+    text << in.rdbuf();
+    run.log = text.str();
+    return run;
+}
+
+// The order in which the host saw scenes run.
+std::vector<std::string> sceneSequence(const std::string& log) {
+    std::vector<std::string> scenes;
+    std::istringstream in(log);
+    const std::string tag = "host: running scene ";
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(tag, 0) == 0) scenes.push_back(line.substr(tag.size()));
+    return scenes;
+}
+
+struct Probe {
+    const char* what;
+    int x, y;       // view pixels, y down
+    char dominant;  // 'r', 'g' or 'b': the channel that leads there
+};
+
+::testing::AssertionResult probesHold(const fs::path& png, const std::vector<Probe>& probes) {
+    engine::RgbaImage img;
+    if (!engine::decodeImage(png.string(), img)) return ::testing::AssertionFailure() << "no picture " << png;
+    if (img.width != 1024 || img.height != 768)
+        return ::testing::AssertionFailure() << "size " << img.width << "x" << img.height;
+    for (const Probe& p : probes) {
+        const uint8_t* px = &img.pixels[(static_cast<size_t>(p.y) * img.width + p.x) * 4];
+        const int r = px[0], g = px[1], b = px[2];
+        const int lead = p.dominant == 'r' ? r : p.dominant == 'g' ? g : b;
+        const int others = p.dominant == 'r'   ? std::max(g, b)
+                           : p.dominant == 'g' ? std::max(r, b)
+                                               : std::max(r, g);
+        if (lead < others + 20)
+            return ::testing::AssertionFailure()
+                   << p.what << " at " << p.x << "," << p.y << " is (" << r << "," << g << "," << b << ")";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+TEST(EndToEnd, LaunchShowsTheSplashThenTheTitleAndPlayLeadsToTheLevelSelection) {
+    if (!fs::exists(fs::path(TW_ASSET_DIR) / "MainScreenBG.png"))
+        GTEST_SKIP() << "the asset pack is not built";
+    const TidewynRun run =
+        runTidewyn("launch_to_title", {"--script", std::string(TW_E2E_DIR) + "/launch_to_title.txt"});
+    ASSERT_EQ(run.exitCode, 0) << run.log;
+    EXPECT_EQ(sceneSequence(run.log),
+              (std::vector<std::string>{"SplashScreen", "Main_Screen", "Level_Screen"}))
+        << run.log;
+    for (const char* shot : {"splash", "title", "level_selection"})
+        EXPECT_TRUE(fs::exists(run.shots / (std::string(shot) + ".png"))) << shot;
+    EXPECT_TRUE(probesHold(run.shots / "title.png", {
+                                                        {"open water", 440, 200, 'b'},
+                                                        {"the Play button", 640, 420, 'g'},
+                                                        {"the title panel's frame", 505, 150, 'r'},
+                                                    }));
+    EXPECT_TRUE(probesHold(run.shots / "level_selection.png", {
+                                                                  {"open water", 512, 300, 'b'},
+                                                                  {"level 1's card", 240, 360, 'g'},
+                                                                  {"level 2's card", 650, 200, 'r'},
+                                                              }));
+}
+
+TEST(EndToEnd, AMalformedScriptStopsWithItsLineAndExitCodeTwo) {
+    const TidewynRun run = runTidewyn("malformed", {"--script", std::string(TW_E2E_DIR) + "/malformed.txt"});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_NE(run.log.find("line 2: expected 'tap X Y'"), std::string::npos) << run.log;
+    EXPECT_FALSE(fs::exists(run.shots / "splash.png"));
+}
+
+TEST(EndToEnd, ABadOptionGetsOneLineAndExitCodeTwo) {
+    const TidewynRun run = runTidewyn("bad_option", {"--window", "big"});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_NE(run.log.find("bad --window value 'big'"), std::string::npos) << run.log;
+}
+
+}  // namespace
