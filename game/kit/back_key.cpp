@@ -11,6 +11,8 @@ void activityBackKey(engine::Layer& layer) {
     // A second quick press must not reach this layer again.
     layer.setKeypadEnabled(false);
     // A new root: from the baby scan, a plain replace would leave the check-up
-    // paused underneath for ever.
-    engine::context().director().replaceRootScene(&Level_Screen::scene);
+    // paused underneath for ever. Refused when another change is already
+    // pending (the baby scan pushed over this layer in the same frame): keep
+    // listening then, or the layer would come back with a dead back key.
+    if (!engine::context().director().replaceRootScene(&Level_Screen::scene)) layer.setKeypadEnabled(true);
 }

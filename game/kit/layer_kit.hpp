@@ -48,14 +48,14 @@ void activityBackKey(engine::Layer& layer);
 
 // The underwater ambience.
 struct FishRow {
-    engine::Vec2 startDesign;   // start point, design coordinates
-    float wavesSeconds;         // waves grid effect duration
-    engine::Vec2 lineFrom;      // swim line, points
+    engine::Vec2 startDesign;  // start point, design coordinates
+    float wavesSeconds;        // waves grid effect duration
+    engine::Vec2 lineFrom;     // swim line, points
     engine::Vec2 lineTo;
-    int swimBase;               // swim time = swimBase + (random mod swimMod) s
-    int swimMod;                // 0: no random part (drawn nothing)
-    bool pulse;                 // the fish-4 scale pulse before its swim loop
-    bool flipped;               // mirrored horizontally
+    int swimBase;  // swim time = swimBase + (random mod swimMod) s
+    int swimMod;   // 0: no random part (drawn nothing)
+    bool pulse;    // the fish-4 scale pulse before its swim loop
+    bool flipped;  // mirrored horizontally
 };
 // The standard table (title, level selection, hidden-object game, check-up).
 const std::array<FishRow, 5>& standardFishTable();

@@ -137,10 +137,14 @@ void Level_Screen::chooseLevel(int index) {
     engine::Sprite* button = levelButtons[static_cast<size_t>(index)];
     const float m = (layoutScaleX + layoutScaleY) / 2.f;
     engine::context().audio().playEffect("Button_Effect.mp3", false);
-    // The hidden-object game reads LevelNo while it is being built.
+    // The hidden-object game reads LevelNo while it is being built, and again
+    // at its end to pick the next activity.
+    const int levelNoBefore = LevelNo;
     if (row.levelNo != 0) LevelNo = row.levelNo;
     button->runAction(sequence(scaleTo(0.2f, 0.9f * m), scaleTo(0.2f, m)));
-    engine::context().director().replaceScene(row.next, kFadeSeconds);
+    // A second tap in the same frame is refused by the director; it must not
+    // leave its number under the game the first tap built.
+    if (!engine::context().director().replaceScene(row.next, kFadeSeconds)) LevelNo = levelNoBefore;
     auto* sparkle = addChild(engine::ParticleSystem::create("Level_Selection_Particle.plist"), 100);
     sparkle->setPosition(button->getPosition());
     sparkle->setScaleX(layoutScaleX);

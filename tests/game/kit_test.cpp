@@ -153,4 +153,18 @@ TEST_F(KitTest, ActivityBackKeyDropsTheWholeStackForTheLevelSelection) {
     EXPECT_FALSE(h.director().isTransitioning());
 }
 
+TEST_F(KitTest, BackKeyRefusedByAPendingPushStillWorksAfterThePop) {
+    ASSERT_TRUE(h.director().pushScene(&TestLayer::scene));
+    h.backKey();  // same frame: the push is pending, the level selection refused
+    EXPECT_TRUE(layer->isKeypadEnabled());
+    h.tick();
+    ASSERT_EQ(h.director().sceneStackDepth(), 2u);
+    ASSERT_TRUE(h.director().popScene());
+    h.tick();
+    ASSERT_EQ(h.layer<TestLayer>(), layer);
+    h.backKey();
+    h.tick();
+    EXPECT_NE(h.layer<Level_Screen>(), nullptr);
+}
+
 }  // namespace

@@ -102,6 +102,45 @@ TEST(LevelScreen, LevelsLeadToTheirActivityAndSetLevelNoFirst) {
     }
 }
 
+// Two fingers landing in one frame: the director keeps the first change and
+// refuses the second, so LevelNo must stay with the scene that was built.
+TEST(LevelScreen, SecondTapInTheSameFrameLeavesLevelNoWithTheFirstChoice) {
+    struct Case {
+        const char* name;
+        int first, second;  // 0..2 a picture, -1 Home
+        int levelNo;        // afterwards; starts at 0
+        int turns;          // of the hidden-object game, 0: back on the title
+    };
+    const Case cases[] = {
+        {"level 1 then level 2", 0, 1, 1, 7},
+        {"level 2 then level 1", 1, 0, 2, 4},
+        {"home then level 2", -1, 1, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameHarness g;
+        LevelNo = 0;
+        auto* screen = openLevels(g);
+        ASSERT_NE(screen, nullptr);
+        auto target = [&](int i) -> engine::Sprite& {
+            return i < 0 ? *screen->homeButton : *screen->levelButtons[static_cast<size_t>(i)];
+        };
+        g.tap(g.viewOfBox(target(c.first)), 0);
+        g.tap(g.viewOfBox(target(c.second)), 1);
+        EXPECT_EQ(LevelNo, c.levelNo);
+        ASSERT_TRUE(
+            g.tickUntil([&] { return !g.director().isTransitioning() && !g.layer<Level_Screen>(); }, 120));
+        if (c.turns == 0) {
+            EXPECT_NE(g.layer<Main_Screen>(), nullptr);
+        } else {
+            auto* game = g.layer<Minigame>();
+            ASSERT_NE(game, nullptr);
+            EXPECT_EQ(game->turnCount, c.turns);
+        }
+        EXPECT_EQ(LevelNo, c.levelNo);
+    }
+}
+
 TEST_F(LevelTest, PictureStillDroppingInIsAlreadySelected) {
     at(0.7);
     auto* button = levels->levelButtons[1];

@@ -121,6 +121,41 @@ TEST_F(TitleTest, MoreAsksTheHostForEachAcceptedTap) {
     EXPECT_TRUE(onTitle());
 }
 
+// Where boxes overlap, Play answers before More, and both before the panel.
+TEST(TitleRules, OverlappingBoxesAnswerInRuleOrder) {
+    struct Case {
+        const char* name;
+        bool tapPlay;       // else tap More
+        bool moreOverPlay;  // move More onto Play's centre
+        const char* sound;
+    };
+    const Case cases[] = {
+        {"play over the panel", true, false, "Button_Effect.mp3"},
+        {"more over the panel", false, false, "Button.mp3"},
+        {"play over more and the panel", true, true, "Button_Effect.mp3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameHarness g;
+        ASSERT_TRUE(g.tickUntil([&] { return g.layer<Main_Screen>() != nullptr; }));
+        auto* title = g.layer<Main_Screen>();
+        g.advance(1.8);  // every intro is over
+        // Hang the panel low enough to cover both buttons.
+        title->titlePanel->setPosition(714.17f, 460.f);
+        const engine::Rect play = title->playButton->boundingBox();
+        if (c.moreOverPlay) title->moreButton->setPosition(play.getMidX(), play.getMidY());
+        engine::Sprite& target = c.tapPlay ? *title->playButton : *title->moreButton;
+        const engine::Rect box = target.boundingBox();
+        ASSERT_TRUE(title->titlePanel->boundingBox().containsPoint({box.getMidX(), box.getMidY()}));
+        g.audio().clear();
+        g.tap(g.viewOfBox(target));
+
+        for (const char* sound : {"Button_Effect.mp3", "Button.mp3", "Title.mp3"})
+            EXPECT_EQ(g.audio().countPlays(sound), std::string(sound) == c.sound ? 1u : 0u) << sound;
+        EXPECT_EQ(title->titlePanel->numberOfRunningActions(), 0u);
+    }
+}
+
 TEST_F(TitleTest, TitlePanelTapPlaysTheTitleAgain) {
     // A point of the panel clear of both buttons, in the layer's own space.
     const engine::Vec2 onPanel = h.viewOf(*title, {727.f, 600.f});
