@@ -58,7 +58,7 @@ public:
             } else {
                 cell = engine::Node::create();
                 cell->setContentSize(shape.type == VEScrollView::kHorizontal ? Size(shape.cellLength, 40.f)
-                                                                            : Size(100.f, shape.cellLength));
+                                                                             : Size(100.f, shape.cellLength));
             }
             cell->setTag(i);
             view->addCell(std::move(cell));
@@ -173,66 +173,93 @@ TEST(VEScrollView, ANewViewLogsItsUnsetTypeOnceAndItsFrameUpdateStopsForGood) {
     EXPECT_FLOAT_EQ(view->getContentOffset().y, -50.f);
 }
 
-TEST(VEScrollView, DragPastTheStartIsDampedByHowFarItIsPulled) {
-    // View 400 high, range 480: a step moves by f = 1 - 2*overscroll/400, where
-    // overscroll is how far past the start the content was before the step.
-    ScrollRig rig({VEScrollView::kVertical, 20, 44.f, {150.f, 400.f}});
+// Both axes, 400 points long and 150 across. An offset past the start is
+// negative in a column (content pulled down) and positive in a row (pulled
+// right); the content follows the finger with the finger's sign on both.
+struct Axis {
+    const char* name;
+    int type;
+    Size view;
+    float start;  // the sign of an offset past the start
+    Vec2 along(float a) const {
+        return type == VEScrollView::kVertical ? kCentre + Vec2(0.f, a) : kCentre + Vec2(a, 0.f);
+    }
+    Vec2 offset(float a) const { return type == VEScrollView::kVertical ? Vec2(0.f, a) : Vec2(a, 0.f); }
+};
+const Axis kAxes[] = {{"vertical", VEScrollView::kVertical, {150.f, 400.f}, -1.f},
+                      {"horizontal", VEScrollView::kHorizontal, {400.f, 150.f}, 1.f}};
+
+TEST(VEScrollView, DragPastEitherEndIsDampedByHowFarItIsPulled) {
+    // Range 480: a step moves by f = 1 - 2*overscroll/400, where overscroll is
+    // how far past an end the content was before the step.
     struct Step {
-        float fingerY;
+        float finger;
         float offset;
     };
-    const auto drag = [&rig](std::initializer_list<Step> steps) {
-        for (const Step& s : steps) {
-            rig.move({kCentre.x, s.fingerY});
-            EXPECT_FLOAT_EQ(rig.offset(), s.offset) << "finger at " << s.fingerY;
-        }
-    };
-    rig.down(kCentre);
-    drag({{284.f, -100.f}, {184.f, -150.f}, {84.f, -175.f}});
-    rig.up({kCentre.x, 84.f});
-    rig.tick(120);
-    ASSERT_EQ(rig.offset(), 0.f);
+    for (const Axis& ax : kAxes) {
+        SCOPED_TRACE(ax.name);
+        ScrollRig rig({ax.type, 20, 44.f, ax.view});
+        const float s = ax.start;
+        const auto drag = [&rig, &ax](std::initializer_list<Step> steps) {
+            for (const Step& st : steps) {
+                rig.move(ax.along(st.finger));
+                EXPECT_FLOAT_EQ(rig.offset(), st.offset) << "finger at " << st.finger;
+            }
+        };
+        rig.down(kCentre);
+        drag({{s * 100.f, s * 100.f}, {s * 200.f, s * 150.f}, {s * 300.f, s * 175.f}});
+        rig.up(ax.along(s * 300.f));
+        rig.tick(120);
+        ASSERT_EQ(rig.offset(), 0.f);
 
-    // Back between the ends in the same drag, the last factor (0.5) stays.
-    rig.down(kCentre);
-    drag({{284.f, -100.f}, {684.f, 100.f}, {784.f, 150.f}});
-    // A new touch starts undamped.
-    rig.up({kCentre.x, 784.f});
-    rig.down(kCentre);
-    rig.move({kCentre.x, 394.f});
-    EXPECT_FLOAT_EQ(rig.offset(), 160.f);
+        // Back between the ends in the same drag, the last factor (0.5) stays.
+        rig.down(kCentre);
+        drag({{s * 100.f, s * 100.f}, {-s * 300.f, -s * 100.f}, {-s * 400.f, -s * 150.f}});
+        // A new touch starts undamped.
+        rig.up(ax.along(-s * 400.f));
+        rig.down(kCentre);
+        rig.move(ax.along(-s * 10.f));
+        EXPECT_FLOAT_EQ(rig.offset(), -s * 160.f);
+        rig.up(ax.along(-s * 10.f));
+
+        // Past the far end (the range ends at 480) in the same way.
+        rig.view().setContentOffset(ax.offset(-s * 480.f));
+        rig.down(kCentre);
+        drag({{-s * 100.f, -s * 580.f}, {-s * 200.f, -s * 630.f}});
+    }
 }
 
 TEST(VEScrollView, PastAnEndItReturnsAFifthPerFrameAndSnapsWithinATenth) {
     struct Case {
         const char* name;
-        Size view;
         int cells;
-        float pulledTo;
+        float pulledTo;  // times the axis's start sign
         float rest;
     };
     // 20 cells of 44 in 400: range 480. 5 cells (220) fit: they ease back to 0.
-    for (const Case& c : {Case{"past the start", {150.f, 400.f}, 20, -80.f, 0.f},
-                          Case{"past the end", {150.f, 400.f}, 20, 560.f, 480.f},
-                          Case{"cells that fit", {150.f, 400.f}, 5, 60.f, 0.f}}) {
-        SCOPED_TRACE(c.name);
-        ScrollRig rig({VEScrollView::kVertical, c.cells, 44.f, c.view});
-        rig.view().setContentOffset({0.f, c.pulledTo});
-        int frames = 0;
-        while (rig.offset() != c.rest && frames < 200) {
-            const float before = rig.offset();
-            rig.tick();
-            ++frames;
-            if (std::fabs(c.rest - before) < 0.1f) {
-                EXPECT_EQ(rig.offset(), c.rest);
-            } else {
-                EXPECT_NEAR(rig.offset(), before + (c.rest - before) * 0.2f, 1e-3f);
+    for (const Axis& ax : kAxes) {
+        for (const Case& c : {Case{"past the start", 20, 80.f, 0.f}, Case{"past the end", 20, -560.f, -480.f},
+                              Case{"cells that fit", 5, -60.f, 0.f}}) {
+            SCOPED_TRACE(testing::Message() << ax.name << ", " << c.name);
+            ScrollRig rig({ax.type, c.cells, 44.f, ax.view});
+            const float rest = ax.start * c.rest;
+            rig.view().setContentOffset(ax.offset(ax.start * c.pulledTo));
+            int frames = 0;
+            while (rig.offset() != rest && frames < 200) {
+                const float before = rig.offset();
+                rig.tick();
+                ++frames;
+                if (std::fabs(rest - before) < 0.1f) {
+                    EXPECT_EQ(rig.offset(), rest);
+                } else {
+                    EXPECT_NEAR(rig.offset(), before + (rest - before) * 0.2f, 1e-3f);
+                }
             }
+            EXPECT_EQ(rig.offset(), rest);
+            // 80 * 0.8^k < 0.1 first at k = 30; the snap is the frame after.
+            EXPECT_GT(frames, 25);
+            EXPECT_LT(frames, 45);
         }
-        EXPECT_EQ(rig.offset(), c.rest);
-        // 80 * 0.8^k < 0.1 first at k = 30; the snap is the frame after.
-        EXPECT_GT(frames, 25);
-        EXPECT_LT(frames, 45);
     }
 }
 
@@ -241,18 +268,20 @@ TEST(VEScrollView, ReleasedContentGlidesOnLosingAPointPerFrame) {
         float lastStep;
         std::vector<float> perFrame;
     };
-    for (const Case& c :
-         {Case{5.f, {4.f, 3.f, 2.f, 1.f, 0.f, 0.f}}, Case{-4.f, {-3.f, -2.f, -1.f, 0.f, 0.f}}}) {
-        SCOPED_TRACE(c.lastStep);
-        ScrollRig rig({VEScrollView::kVertical, 40, 44.f, {150.f, 400.f}});
-        rig.view().setContentOffset({0.f, 300.f});
-        rig.down(kCentre);
-        rig.move({kCentre.x, kCentre.y + c.lastStep});
-        rig.up({kCentre.x, kCentre.y + c.lastStep});
-        for (float step : c.perFrame) {
-            const float before = rig.offset();
-            rig.tick();
-            EXPECT_FLOAT_EQ(rig.offset() - before, step);
+    for (const Axis& ax : kAxes) {
+        for (const Case& c :
+             {Case{5.f, {4.f, 3.f, 2.f, 1.f, 0.f, 0.f}}, Case{-4.f, {-3.f, -2.f, -1.f, 0.f, 0.f}}}) {
+            SCOPED_TRACE(testing::Message() << ax.name << ", " << c.lastStep);
+            ScrollRig rig({ax.type, 40, 44.f, ax.view});
+            rig.view().setContentOffset(ax.offset(-ax.start * 300.f));  // well inside the range
+            rig.down(kCentre);
+            rig.move(ax.along(c.lastStep));
+            rig.up(ax.along(c.lastStep));
+            for (float step : c.perFrame) {
+                const float before = rig.offset();
+                rig.tick();
+                EXPECT_FLOAT_EQ(rig.offset() - before, step);
+            }
         }
     }
 }
@@ -296,6 +325,8 @@ TEST(VEScrollView, CellsThatFitOrNoCellsGetNoBarAndEaseBackToZero) {
         ScrollRig rig({VEScrollView::kVertical, c.cells, 44.f, {150.f, 400.f}});
         rig.down(kCentre);
         EXPECT_EQ(rig.view().scrollBar, nullptr);
+        // No cells: sized without dividing by their zero length.
+        EXPECT_TRUE(std::isfinite(rig.view().barRatio));
         rig.move({kCentre.x, kCentre.y + 30.f});
         EXPECT_NEAR(rig.offset(), c.moved, 1e-4f);
         rig.up({kCentre.x, kCentre.y + 30.f});
@@ -314,27 +345,40 @@ TEST(VEScrollView, CellsThatFitOrNoCellsGetNoBarAndEaseBackToZero) {
 }
 
 TEST(VEScrollView, BarFadesAfterReleaseMovesItsAnchorPastHalfWayAndSquashesAtTheEnds) {
-    ScrollRig rig({VEScrollView::kVertical, 40, 44.f, {150.f, 400.f}});  // range 1360
-    VEScrollView::barAnchoredAtStart = true;
-    rig.down(kCentre);
-    auto* bar = rig.view().scrollBar;
-    ASSERT_NE(bar, nullptr);
-    rig.view().setContentOffset({0.f, 1000.f});
-    rig.tick();
-    EXPECT_FALSE(VEScrollView::barAnchoredAtStart);
-    EXPECT_EQ(bar->getAnchorPoint(), Vec2(0.5f, 0.f));
-    EXPECT_FLOAT_EQ(bar->getPositionY(), 200.f - 1000.f * rig.view().barRatio - rig.view().barSize.height);
-    rig.view().setContentOffset({0.f, -100.f});
-    rig.tick();
-    EXPECT_TRUE(VEScrollView::barAnchoredAtStart);
-    EXPECT_EQ(bar->getAnchorPoint(), Vec2(0.5f, 1.f));
-    EXPECT_FLOAT_EQ(bar->getScaleY(), 0.75f);
-    rig.up(kCentre);
-    rig.tick(61);
-    EXPECT_EQ(bar->getOpacity(), 0);
-    // The next touch shows it again at once.
-    rig.down(kCentre);
-    EXPECT_EQ(bar->getOpacity(), 255);
+    struct Case {
+        const Axis& axis;
+        Vec2 farAnchor, nearAnchor;  // past half way, and back before it
+    };
+    for (const Case& c :
+         {Case{kAxes[0], {0.5f, 0.f}, {0.5f, 1.f}}, Case{kAxes[1], {1.f, 0.5f}, {0.f, 0.5f}}}) {
+        const Axis& ax = c.axis;
+        SCOPED_TRACE(ax.name);
+        const bool vertical = ax.type == VEScrollView::kVertical;
+        ScrollRig rig({ax.type, 40, 44.f, ax.view});  // range 1360
+        VEScrollView::barAnchoredAtStart = true;
+        rig.down(kCentre);
+        auto* bar = rig.view().scrollBar;
+        ASSERT_NE(bar, nullptr);
+        rig.view().setContentOffset(ax.offset(-ax.start * 1000.f));
+        rig.tick();
+        EXPECT_FALSE(VEScrollView::barAnchoredAtStart);
+        EXPECT_EQ(bar->getAnchorPoint(), c.farAnchor);
+        // Column: 200 - 1000 * ratio - length; row: -200 + 1000 * ratio + length.
+        const float length = vertical ? rig.view().barSize.height : rig.view().barSize.width;
+        EXPECT_FLOAT_EQ(vertical ? bar->getPositionY() : bar->getPositionX(),
+                        -ax.start * (200.f - 1000.f * rig.view().barRatio - length));
+        rig.view().setContentOffset(ax.offset(ax.start * 100.f));
+        rig.tick();
+        EXPECT_TRUE(VEScrollView::barAnchoredAtStart);
+        EXPECT_EQ(bar->getAnchorPoint(), c.nearAnchor);
+        EXPECT_FLOAT_EQ(vertical ? bar->getScaleY() : bar->getScaleX(), 0.75f);
+        rig.up(kCentre);
+        rig.tick(61);
+        EXPECT_EQ(bar->getOpacity(), 0);
+        // The next touch shows it again at once.
+        rig.down(kCentre);
+        EXPECT_EQ(bar->getOpacity(), 255);
+    }
 }
 
 TEST(VEScrollView, OnlyATouchEndingUnder5PointsFromItsStartClicks) {

@@ -320,7 +320,7 @@ void VEScrollView::makeScrollBar() {
         // An empty list has nothing to scroll: treat it as cells that fit
         // rather than divide by its zero length.
         ratio = extent > 0.f ? view / extent : 1.f;
-        if (ratio < 1.f) {
+        if (extent > 0.f) {
             length = view * ratio;
             barLength = length < kMinBarLength ? kMinBarLength : std::trunc(length);
             // A bar stretched to the minimum moves less per point, so that it
