@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -284,15 +285,31 @@ TEST(MinigameTurns, WholeGamesToTheirEnd) {
         Minigame& m = *p.game;
         SCOPED_TRACE(level);
         const int turns = m.turnCount;
+        int beyondTheBoxes = 0;
         for (int turn = 1; turn <= turns; ++turn) {
             p.waitReady();
             const int target = p.targetSlot();
             ASSERT_GE(target, 0) << "turn " << turn;
             EXPECT_EQ(m.hintTool->getImageName(), Minigame::toolImage(m.targetOrder[size_t(turn - 1)]));
+            // Also when the box order left the target out of the three boxes:
+            // exactly one box shows it, and only its spot starts at 5.
+            const int wanted = m.targetOrder[size_t(turn - 1)];
+            if (std::find(m.boxOrder.begin(), m.boxOrder.begin() + 3, wanted) == m.boxOrder.begin() + 3)
+                ++beyondTheBoxes;
+            int showing = 0, primed = 0;
+            for (size_t k = 0; k < 3; ++k) {
+                showing += m.boxTools[k]->getImageName() == m.hintTool->getImageName();
+                primed += m.spots[k]->getTag() == Minigame::kTargetStart;
+            }
+            EXPECT_EQ(showing, 1) << "turn " << turn;
+            EXPECT_EQ(primed, 1) << "turn " << turn;
             EXPECT_EQ(m.boxTools[size_t(target)]->getImageName(), m.hintTool->getImageName());
             p.dwell(target, 5);
             p.g.advance(0.2);
             EXPECT_FLOAT_EQ(m.progressBar->getPercentage(), float(turn * (100 / turns)));
+        }
+        if (level == 1) {
+            EXPECT_GT(beyondTheBoxes, 0) << "this seed should try the random box";
         }
         // The last find's reset leads on 1.93 s after the find, 0.2 s of it spent above.
         EXPECT_NEAR(p.until([&] { return p.g.layer<Minigame>() == nullptr; }, 3.0), 1.73, 2 * kFrame);
@@ -308,6 +325,8 @@ TEST(MinigameTurns, WholeGamesToTheirEnd) {
 TEST(MinigameTurns, BackKeyGoesToTheLevelSelection) {
     MinigamePlay p(2);
     p.g.advance(2.0);
+    // A second quick press no longer reaches the layer.
+    p.g.backKey();
     p.g.backKey();
     EXPECT_EQ(p.g.audio().countPlays("Button.mp3"), 1u);
     p.g.tick();

@@ -99,15 +99,19 @@ void expectNear(Vec2 a, Vec2 b, const char* what) {
 }
 
 TEST_F(SettingPannelTest, SettingButtonPlacementFollowsOrientationAndWideScreen) {
+    // A square window tells the two factor sets apart: the positions and hops
+    // follow POSX / POSY (1 and 1), the scales the class copies (4/3 and 1).
     struct Case {
         engine::Size window;
         bool wide;
         Vec2 expected;
+        float scaleX, scaleY;
     };
-    const Case cases[] = {{{1024, 768}, true, {-555, 310}},
-                          {{1024, 768}, false, {-440, 310}},
-                          {{768, 1024}, true, {-320, 580}},
-                          {{768, 1024}, false, {-320, 440}}};
+    const Case cases[] = {{{1024, 768}, true, {-555, 310}, 0.8f, 0.8f},
+                          {{1024, 768}, false, {-440, 310}, 0.8f, 0.8f},
+                          {{768, 1024}, true, {-320, 580}, 0.8f, 0.8f},
+                          {{768, 1024}, false, {-320, 440}, 0.8f, 0.8f},
+                          {{1024, 1024}, false, {-320, 440}, 0.8f * 4.f / 3.f, 0.8f}};
     for (const Case& c : cases) {
         GameHarness::Options o;
         o.window = c.window;
@@ -122,18 +126,23 @@ TEST_F(SettingPannelTest, SettingButtonPlacementFollowsOrientationAndWideScreen)
         expectNear(panel->settingMenu->getPosition(), {c.window.width / 2, c.window.height / 2}, "menu");
         EXPECT_TRUE(panel->settingButton->isVisible());
         EXPECT_TRUE(panel->settingButton->isEnabled());
+        EXPECT_FLOAT_EQ(panel->settingButton->getScaleX(), c.scaleX);
+        EXPECT_FLOAT_EQ(panel->settingButton->getScaleY(), c.scaleY);
         for (engine::MenuItemImage* item :
              {panel->levelItem, panel->soundItem, panel->musicItem, panel->shareItem, panel->homeItem}) {
             EXPECT_FALSE(item->isVisible());
             EXPECT_FALSE(item->isEnabled());
             expectNear(item->getPosition(), c.expected, "item starts on the button");
-            EXPECT_FLOAT_EQ(item->getScaleX(), 0.8f);
-            EXPECT_FLOAT_EQ(item->getScaleY(), 0.8f);
+            EXPECT_FLOAT_EQ(item->getScaleX(), c.scaleX);
+            EXPECT_FLOAT_EQ(item->getScaleY(), c.scaleY);
         }
         const std::map<int, engine::MenuItemImage*> tags{
             {1001, panel->settingButton}, {1002, panel->levelItem}, {1003, panel->soundItem},
             {1004, panel->shareItem},     {1005, panel->musicItem}, {1006, panel->homeItem}};
         for (auto [tag, item] : tags) EXPECT_EQ(item->getTag(), tag);
+        panel->OpenSettingPanel();
+        g.advance(1.0);
+        for (const Row& r : kRow) expectNear((panel->*r.item)->getPosition(), openPosition(r), r.name);
     }
 }
 
