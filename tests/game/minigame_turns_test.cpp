@@ -313,12 +313,10 @@ TEST(MinigameTurns, WholeGamesToTheirEnd) {
         }
         // The last find's reset leads on 1.93 s after the find, 0.2 s of it spent above.
         EXPECT_NEAR(p.until([&] { return p.g.layer<Minigame>() == nullptr; }, 3.0), 1.73, 2 * kFrame);
-#ifdef TW_HAVE_CHECKUP
-        if (level == 1) EXPECT_NE(p.g.layer<CheckUp_View>(), nullptr);
-#endif
-#ifdef TW_HAVE_CARE
-        if (level == 2) EXPECT_NE(p.g.layer<Care_View>(), nullptr);
-#endif
+        // Level 1 leads to the check-up, any other to the care activity; until
+        // those screens exist their stand-ins say which one was asked for.
+        EXPECT_TRUE(p.g.log().contains(level == 1 ? "check-up not built yet" : "care not built yet"));
+        EXPECT_FALSE(p.g.log().contains(level == 1 ? "care not built yet" : "check-up not built yet"));
     }
 }
 
