@@ -4,7 +4,8 @@
 //
 // Timing contract (ARCHITECTURE.md sections 3 and 4):
 // - An action attached by runAction first moves on the next scheduler update,
-//   which steps it by one frame's dt.
+//   which steps it by one frame's dt; one attached inside a frame (by a timer's
+//   call-back or an action's step) first moves on the next frame.
 // - A finite action of duration d is done on the first step at which its
 //   accumulated time reaches d - 1e-6; its final update(1) is applied then.
 // - Inside a sequence, time left over when a child finishes goes on to the next

@@ -5,6 +5,7 @@
 #include "engine/base/log.hpp"
 #include "engine/core/context.hpp"
 #include "engine/core/director.hpp"
+#include "engine/core/scheduler.hpp"
 #include "engine/scene/node.hpp"
 
 namespace engine {
@@ -16,8 +17,11 @@ Action* ActionManager::addAction(std::unique_ptr<Action> action, Node* target) {
     }
     Action* raw = action.get();
     raw->startWithTarget(target);
-    // Added from inside an action's step: it first moves on the next update.
-    entries_.push_back(Entry{target, std::move(action), false, updating_});
+    // Added from inside this frame's update (an action's step or a timer's
+    // call-back, which run just before the actions): it first moves on the
+    // next frame, so it gets its full duration after the moment it started.
+    const bool insideFrame = updating_ || context().scheduler().isUpdating();
+    entries_.push_back(Entry{target, std::move(action), false, insideFrame});
     return raw;
 }
 

@@ -35,7 +35,7 @@ private:
         Node* target;
         std::unique_ptr<Action> action;
         bool dead = false;
-        bool fresh = true;  // attached during this update: first stepped next update
+        bool fresh = true;  // attached during this frame's update: first stepped next frame
     };
     std::vector<Entry> entries_;
     std::vector<std::unique_ptr<Action>> graveyard_;

@@ -1,6 +1,7 @@
 #include "engine/core/input_dispatch.hpp"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/core/director.hpp"
 #include "engine/scene/layer.hpp"
@@ -135,10 +136,12 @@ void InputDispatch::backKey(Scene& running) {
 }
 
 void InputDispatch::cancelCaptures() {
-    const std::vector<Capture> gone = std::move(captures_);
-    captures_.clear();
-    for (const Capture& c : gone)
-        if (c.item) c.item->unselected();
+    // The touch stays claimed for the rest of its life (its moves and its end
+    // are swallowed), so a finger lifted on the next screen is no stray end.
+    for (Capture& c : captures_) {
+        MenuItem* item = std::exchange(c.item, nullptr);
+        if (item) item->unselected();
+    }
 }
 
 void InputDispatch::dropCaptures(const std::vector<Touch>& touches) {

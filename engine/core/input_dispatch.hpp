@@ -21,7 +21,8 @@ public:
 
     void touches(Scene& running, TouchPhase phase, const std::vector<Touch>& touches);
     void backKey(Scene& running);
-    // Captured touches end without firing (scene changes, transitions).
+    // Captured touches end without firing (scene changes); each stays claimed,
+    // without an item, until its end arrives or its id begins again.
     void cancelCaptures();
     // Ends the captures of these touches without firing (their end arrived
     // while input was shut).

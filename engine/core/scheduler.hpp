@@ -44,6 +44,8 @@ public:
 
     // Number of live timers (tests).
     size_t timerCount() const;
+    // True while update() runs the timers (call-backs are inside a frame).
+    bool isUpdating() const { return updating_; }
 
 private:
     struct Timer {

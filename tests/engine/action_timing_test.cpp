@@ -161,6 +161,46 @@ TEST(ActionTiming, ActionAddedDuringAnUpdateFirstMovesOnTheNext) {
     EXPECT_NEAR(node->getPositionX(), 1.f, 1e-4);
 }
 
+// Wherever runAction is called, the action gets its whole duration after that
+// moment: one started in frame 60 (or just after it) leaves on frame 90.
+TEST(ActionTiming, HalfSecondActionStartedAtOneSecondEndsAtOneAndAHalf) {
+    using Go = std::function<void()>;
+    struct Case {
+        const char* startedBy;
+        std::function<void(Node*, Go)> beforeFrames;  // arms a timer or call-back
+        bool afterFrames;                             // or starts it by hand after frame 60
+    };
+    const Case cases[] = {
+        {"a handler between frames", [](Node*, Go) {}, true},
+        {"a timer",
+         [](Node* n, Go go) {
+             n->scheduleOnceKey(
+                 "go", [go](float) { go(); }, 1.f);
+         },
+         false},
+        {"a call-back",
+         [](Node* n, Go go) { n->runAction(act::sequence(act::delay(1.f), act::callFunc(go))); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.startedBy);
+        ActionTestClock clock;
+        Node* starter = clock.add();
+        Node* mover = clock.add();
+        Go go = [mover] { mover->runAction(act::moveTo(0.5f, {30, 0})); };
+        c.beforeFrames(starter, go);
+        clock.tick(60);
+        if (c.afterFrames) go();
+        EXPECT_EQ(mover->numberOfRunningActions(), 1u);
+        EXPECT_EQ(mover->getPositionX(), 0.f) << "not moved in the frame it started";
+        clock.tick(29);
+        EXPECT_EQ(mover->numberOfRunningActions(), 1u) << "one frame early";
+        EXPECT_NEAR(mover->getPositionX(), 29.f, 1e-3);
+        clock.tick();
+        EXPECT_EQ(mover->numberOfRunningActions(), 0u);
+        EXPECT_EQ(mover->getPositionX(), 30.f);
+    }
+}
+
 TEST(ActionTiming, StopAllActionsFromInsideACallBackEndsEverythingAtOnce) {
     ActionTestClock clock;
     Node* node = clock.add();

@@ -1,3 +1,5 @@
+#include <utility>
+
 #include "director_test_layer.hpp"
 #include "engine/core/director.hpp"
 #include "engine/scene/menu.hpp"
@@ -125,6 +127,20 @@ TEST_F(InputDispatchTest, CapturedItemDestroyedMidTouchIsForgotten) {
     EXPECT_EQ(events_, std::vector<std::string>{"layer:began:1"}) << "the id is free again";
 }
 
+TEST_F(InputDispatchTest, TouchHeldOnAnItemStaysClaimedAcrossASceneChange) {
+    std::vector<std::string> nextEvents;
+    send(TouchPhase::Began, {512, 384}, 4);
+    ASSERT_TRUE(director().replaceScene([&] { return probeScene("next", nullptr, &nextEvents); }));
+    director().tick();
+    send(TouchPhase::Moved, {500, 380}, 4);
+    send(TouchPhase::Ended, {500, 380}, 4);
+    EXPECT_TRUE(nextEvents.empty()) << "the rest of a claimed touch is no stray end on the next screen";
+    send(TouchPhase::Began, {512, 384}, 4);
+    send(TouchPhase::Ended, {512, 384}, 4);
+    EXPECT_EQ(nextEvents, (std::vector<std::string>{"next:began:1", "next:ended:1"}))
+        << "the id is free again";
+}
+
 TEST_F(InputDispatchTest, LayersTopMostFirstWithFlagsFixedAtTheStartOfAnEvent) {
     // A child layer draws above its parent, so it hears first; it switches the
     // parent off, which counts from the next event on.
@@ -143,6 +159,44 @@ TEST_F(InputDispatchTest, LayersTopMostFirstWithFlagsFixedAtTheStartOfAnEvent) {
     send(TouchPhase::Began, {100, 100});
     send(TouchPhase::Ended, {100, 100});
     EXPECT_EQ(events_, (std::vector<std::string>{"top:began:1", "layer:began:1", "top:ended:1"}));
+}
+
+TEST_F(InputDispatchTest, LayerDestroyedByAnEarlierHandlerIsSkipped) {
+    // The top layer's handler removes a layer that was already chosen to hear
+    // this event; it must not be reached (nor touched once freed).
+    class Remover : public ProbeLayer {
+    public:
+        using ProbeLayer::ProbeLayer;
+        void onTouchesBegan(const std::vector<Touch>& t) override {
+            ProbeLayer::onTouchesBegan(t);
+            if (victim) std::exchange(victim, nullptr)->removeFromParent();
+        }
+        void onBackKey() override {
+            ProbeLayer::onBackKey();
+            if (victim) std::exchange(victim, nullptr)->removeFromParent();
+        }
+        Layer* victim = nullptr;
+    };
+    for (bool backKey : {false, true}) {
+        SCOPED_TRACE(backKey ? "back key" : "touch");
+        events_.clear();
+        bool gone = false;
+        auto* victim = layer_->addChild(std::make_unique<ProbeLayer>("victim", &events_, &gone), 1);
+        victim->setTouchEnabled(true);
+        victim->setKeypadEnabled(true);
+        auto* top = layer_->addChild(std::make_unique<Remover>("top", &events_), 2);
+        top->setTouchEnabled(true);
+        top->setKeypadEnabled(true);
+        top->victim = victim;
+        if (backKey)
+            director().dispatchBackKey();
+        else
+            send(TouchPhase::Began, {100, 100});
+        EXPECT_TRUE(gone);
+        EXPECT_EQ(events_, (std::vector<std::string>{backKey ? "top:back" : "top:began:1",
+                                                     backKey ? "layer:back" : "layer:began:1"}));
+        top->removeFromParent();
+    }
 }
 
 TEST_F(InputDispatchTest, HandlersActForTheRunningScene) {

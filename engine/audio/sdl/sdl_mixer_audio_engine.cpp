@@ -132,7 +132,12 @@ void SdlMixerAudioEngine::reapChannels() {
 
 unsigned SdlMixerAudioEngine::playEffect(const std::string& file, bool loop) {
     const unsigned id = nextId_++;
-    if (!open_) return id;
+    if (nextId_ == 0) nextId_ = 1;  // 0 means "no sound" to the game
+    if (!open_) {
+        // Silent, but a missing file is still worth its line.
+        if (!reported_.count(file) && !context().files().exists(file)) logOnce(file, "missing sound file");
+        return id;
+    }
     Mix_Chunk* c = chunk(file);
     if (!c) return id;
     reapChannels();

@@ -58,7 +58,8 @@ ParseOutcome parseCommandLine(const std::vector<std::string>& args, HostOptions&
         const auto value = [&](std::string& v) {
             if (inlineValue) {
                 v = *inlineValue;
-            } else if (i + 1 < args.size()) {
+            } else if (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) {
+                // "--assets --mute" lacks a folder; it does not name one "--mute".
                 v = args[++i];
             } else {
                 error = "option " + name + " needs a value";

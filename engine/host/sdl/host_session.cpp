@@ -113,6 +113,11 @@ void HostSession::setUpFiles(const HostOptions& options) {
     } else {
         writable = ".";
     }
+    // Absolute, so the share dialog names a place the player can find and the
+    // viewer never takes the path for one of its options.
+    std::error_code ec;
+    const fs::path absolute = fs::absolute(writable, ec);
+    if (!ec) writable = absolute.lexically_normal().string();
     files.setWritablePath(withSlash(writable));
 }
 

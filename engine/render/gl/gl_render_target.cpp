@@ -37,6 +37,8 @@ void GlRenderTarget::end() {
 }
 
 RenderSink& GlRenderTarget::sink() {
+    // Without a framebuffer, strokes meant for the canvas must not land on the screen.
+    if (!framebuffer_.valid()) return discard_;
     return renderer_;
 }
 
@@ -46,13 +48,19 @@ void GlRenderTarget::clear(Color4F color) {
     renderer_.flush();
     const bool bound = open_ > 0 && renderer_.isCurrentFramebuffer(framebuffer_.framebuffer());
     GLint previous = 0;
+    GLint viewport[4] = {};
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    glGetIntegerv(GL_VIEWPORT, viewport);
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_.framebuffer());
     glDisable(GL_SCISSOR_TEST);
     glViewport(0, 0, framebuffer_.width(), framebuffer_.height());
     glClearColor(color.r * color.a, color.g * color.a, color.b * color.a, color.a);
     glClear(GL_COLOR_BUFFER_BIT);
-    if (!bound) glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+    if (!bound) {
+        // Whatever was being drawn into goes on at its own size.
+        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+        glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+    }
 }
 
 bool GlRenderTarget::save(const std::string& path, ImageFormat format) {

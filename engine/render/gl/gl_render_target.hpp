@@ -30,6 +30,7 @@ private:
     GlRenderer& renderer_;
     GlFramebuffer framebuffer_;
     Texture texture_;
+    NullRenderSink discard_;
     int open_ = 0;
 };
 

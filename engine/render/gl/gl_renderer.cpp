@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <memory>
+#include <vector>
 
 #include "engine/base/log.hpp"
 #include "engine/core/context.hpp"
@@ -164,6 +166,31 @@ void GlRenderer::warmUp(uint32_t framebuffer, int pixelWidth, int pixelHeight) {
         {gl_factor::kOne, gl_factor::kOne},
         {gl_factor::kDstColor, gl_factor::kOneMinusSrcAlpha},
     };
+    // Whether a texture's sides are powers of two is part of a software
+    // rasteriser's shader variant too (most images are not): one small white
+    // texture of each shape besides the 1x1 white.
+    const int shapes[][2] = {{3, 1}, {1, 3}, {3, 3}};
+    std::vector<std::unique_ptr<Texture>> shaped;
+    const std::vector<uint8_t> whitePixels(3 * 3 * 4, 255);
+    for (const auto& shape : shapes) {
+        auto t = std::make_unique<Texture>("warm-up", shape[0], shape[1], false);
+        GLuint name = 0;
+        glGenTextures(1, &name);
+        glBindTexture(GL_TEXTURE_2D, name);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, shape[0], shape[1], 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     whitePixels.data());
+        t->deviceHandle = name;
+        t->opaque = true;
+        uploaded_[name] = t->generation;
+        shaped.push_back(std::move(t));
+    }
+    std::vector<const Texture*> textures = {nullptr};
+    for (const auto& t : shaped) textures.push_back(t.get());
+
     GlFramebuffer scratch(4, 4);
     const auto drawAll = [&](uint32_t fbo, int w, int h) {
         pushTarget(fbo, w, h, Size(static_cast<float>(w), static_cast<float>(h)));
@@ -175,8 +202,10 @@ void GlRenderer::warmUp(uint32_t framebuffer, int pixelWidth, int pixelHeight) {
         std::copy(std::begin(quad), std::end(quad), translucent);
         for (auto& v : translucent) v.color = {128, 128, 128, 128};
         // Opaque path (blending off), then every pair, each in its own batch.
-        drawQuad(nullptr, BlendFunc::premultiplied(), quad);
-        for (const auto& pair : pairs) drawQuad(nullptr, pair, translucent);
+        for (const Texture* t : textures) {
+            drawQuad(t, BlendFunc::premultiplied(), quad);
+            for (const auto& pair : pairs) drawQuad(t, pair, translucent);
+        }
         popTarget();
         glBindFramebuffer(GL_FRAMEBUFFER, fbo);
         glDisable(GL_SCISSOR_TEST);
@@ -187,6 +216,10 @@ void GlRenderer::warmUp(uint32_t framebuffer, int pixelWidth, int pixelHeight) {
     if (scratch.valid()) drawAll(scratch.framebuffer(), scratch.width(), scratch.height());
     drawAll(framebuffer, pixelWidth, pixelHeight);
     glFinish();
+    for (const auto& t : shaped) {
+        uploaded_.erase(t->deviceHandle);
+        glDeleteTextures(1, &t->deviceHandle);
+    }
     bindTarget(current_);
 }
 

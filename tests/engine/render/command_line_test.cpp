@@ -37,6 +37,8 @@ TEST(CommandLine, BadOptionsGiveOneLineErrors) {
         {{"--window", "800"}, "bad --window value '800'"},
         {{"--window", "0x600"}, "bad --window value"},
         {{"--window"}, "--window needs a value"},
+        {{"--assets", "--mute"}, "--assets needs a value"},
+        {{"--script=", "s.txt"}, "--script needs a value"},
         {{"--seed", "-3"}, "bad --seed value"},
         {{"--seed", "4294967296"}, "bad --seed value"},
         {{"--mute=yes"}, "--mute takes no value"},

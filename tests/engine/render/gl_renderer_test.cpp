@@ -110,6 +110,17 @@ TEST_F(GlRendererTest, NestedClipsIntersectAndFollowTheTargetsPixels) {
     for (const Probe& p : probes) EXPECT_TRUE(near(pixel(img, p.x, p.y), p.want)) << p.x << "," << p.y;
 }
 
+TEST_F(GlRendererTest, ClearingACanvasMidFrameLeavesTheWindowAtItsOwnSize) {
+    auto target = renderer_->createRenderTarget(8, 8);
+    begin();
+    quad(*renderer_, nullptr, {0, 0, 8, 8}, kBlue);
+    target->clear({0, 1, 0, 1});
+    quad(*renderer_, nullptr, {0, 0, 64, 64}, kRed);
+    const auto img = end();
+    EXPECT_TRUE(near(pixel(img, 60, 60), {255, 0, 0, 255}));
+    EXPECT_TRUE(near(pixel(img, 2, 2), {255, 0, 0, 255}));
+}
+
 TEST_F(GlRendererTest, ConsecutiveDrawsWithTheSameStateShareOneCall) {
     engine::TextureCache& cache = context_.textures();
     writePng("a.png", solid(4, 4, {255, 0, 0, 128}));

@@ -145,3 +145,21 @@ TEST_F(HostSessionTest, DialogsWaitForTheEndOfTheFrameAndQuitOnlyOnYes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(HostSessionFiles, ARelativeDataFolderIsKeptAsAnAbsolutePath) {
+    SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
+    engine::HostOptions options;
+    options.dataDir = "tw_relative_data";
+    engine::LoggingDialogs dialogs;
+    {
+        engine::HostSession session(options, nullptr, dialogs);
+        const std::string writable = session.context().files().getWritablePath();
+        EXPECT_TRUE(std::filesystem::path(writable).is_absolute()) << writable;
+        EXPECT_EQ(writable, (std::filesystem::current_path() / "tw_relative_data").string() + "/");
+    }
+    std::filesystem::remove_all("tw_relative_data");
+}
+
+}  // namespace

@@ -83,6 +83,10 @@ TEST_F(SdlMixerAudio, ALostDeviceIsReopenedAndTheMusicGoesOn) {
     audio_->deviceLost();
     EXPECT_FALSE(audio_->deviceOpen());
     EXPECT_NE(audio_->playEffect("Button.mp3"), 0u);  // silent, but the game goes on
+    audio_->playEffect("no_such_sound_while_silent.mp3");
+    audio_->playEffect("no_such_sound_while_silent.mp3");
+    EXPECT_EQ(context_.log().count("no_such_sound_while_silent.mp3"), 1u);
+    EXPECT_FALSE(context_.log().contains("Button.mp3"));
     audio_->update(1.0);
     EXPECT_FALSE(audio_->deviceOpen());  // not yet: tried every few seconds
     audio_->update(engine::SdlMixerAudioEngine::kReopenInterval);

@@ -1,0 +1,56 @@
+#pragma once
+// What the desktop window's SDL events mean to the game: mouse as touch 0,
+// fingers as touches from 1 (their 0..1 coordinates scaled to the window,
+// possibly outside it), no doubled events where SDL turns touches into mouse
+// events or the reverse, the back key, F11 fullscreen, F12 screenshots, and
+// minimise / focus loss as the background. Input while in the background is
+// dropped: the touches it ended stay ended. Everything that reaches the game
+// is also written to the recorder.
+#include <SDL.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/base/geometry.hpp"
+
+namespace engine {
+
+class HostSession;
+class ScriptDriver;
+class ScriptRecorder;
+
+class DesktopInput {
+public:
+    DesktopInput(SDL_Window* window, HostSession& session, ScriptRecorder& recorder);
+
+    // False when the player closed the window.
+    bool handle(const SDL_Event& e);
+    void setScript(ScriptDriver* driver) { script_ = driver; }
+    // The window's size changed (or may have): touches and the design frame follow.
+    void noteResize();
+    // True once after coming back to the foreground.
+    bool resumed();
+    // Screenshot names asked for with F12 since the last call.
+    std::vector<std::string> takePendingShots();
+
+private:
+    Vec2 toScript(Vec2 view) const;
+    void touch(const char* what, int id, Vec2 view);
+    void background();
+    void foreground();
+    int fingerId(SDL_FingerID finger);
+
+    SDL_Window* window_;
+    HostSession& session_;
+    ScriptRecorder& recorder_;
+    ScriptDriver* script_ = nullptr;
+    int viewW_ = 1, viewH_ = 1;
+    bool mouseDown_ = false;
+    bool resumed_ = false;
+    int shotCount_ = 0;
+    std::map<SDL_FingerID, int> fingers_;
+    std::vector<std::string> pendingShots_;
+};
+
+}  // namespace engine
