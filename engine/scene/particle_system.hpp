@@ -58,7 +58,7 @@ public:
 
     const ParticleDefinition& definition() const { return def_; }
     const std::vector<Particle>& particles() const { return particles_; }
-    bool isActive() const { return emitting_; }
+    bool isEmitting() const { return emitting_; }
     bool loaded() const { return loaded_; }
     void stopSystem() { emitting_ = false; }
     void resetSystem();

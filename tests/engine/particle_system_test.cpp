@@ -46,11 +46,11 @@ TEST_F(ParticleSystemTest, BurstEmitsForItsDurationThenEmptiesAndStays) {
     EXPECT_FLOAT_EQ(ps->definition().startColor.g, 0.85f);
 
     frames(6);
-    EXPECT_TRUE(ps->isActive());
+    EXPECT_TRUE(ps->isEmitting());
     const size_t early = ps->particles().size();
     EXPECT_GT(early, 10u);
     frames(9);  // 0.25 s
-    EXPECT_FALSE(ps->isActive());
+    EXPECT_FALSE(ps->isEmitting());
     EXPECT_LE(ps->particles().size(), 70u);
     frames(90);  // longer than any particle lives (0.9 + 0.3 s)
     EXPECT_TRUE(ps->particles().empty());
@@ -64,7 +64,7 @@ TEST_F(ParticleSystemTest, ParticlesAgeOnlyWhileTheirSceneRuns) {
     auto* ps = root_->addChild(std::move(detached));
     frames(60);
     EXPECT_FALSE(ps->particles().empty());
-    EXPECT_TRUE(ps->isActive()) << "duration -1 emits forever";
+    EXPECT_TRUE(ps->isEmitting()) << "duration -1 emits forever";
 }
 
 TEST_F(ParticleSystemTest, OwnRandomnessLeavesTheGameSequenceAlone) {
