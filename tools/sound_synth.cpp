@@ -22,7 +22,9 @@ constexpr double kPi = 3.14159265358979323846;
 
 using Samples = std::vector<double>;
 
-Samples silence(double seconds) { return Samples(static_cast<size_t>(seconds * kRate), 0.0); }
+Samples silence(double seconds) {
+    return Samples(static_cast<size_t>(seconds * kRate), 0.0);
+}
 
 // Adds `s` into `dst` starting at `at` seconds, growing dst as needed.
 void mixAt(Samples& dst, const Samples& s, double at, double gain = 1.0) {
@@ -41,7 +43,8 @@ Samples tone(double f0, double f1, double seconds, double attack, double decayPo
         const double f = f0 + (f1 - f0) * u;
         phase += 2 * kPi * f / kRate;
         const double env = (t < attack ? t / attack : 1.0) * std::pow(1.0 - u, decayPower);
-        s[i] = env * (std::sin(phase) + harmonics * std::sin(2 * phase) + harmonics * 0.5 * std::sin(3 * phase));
+        s[i] =
+            env * (std::sin(phase) + harmonics * std::sin(2 * phase) + harmonics * 0.5 * std::sin(3 * phase));
     }
     return s;
 }
@@ -73,14 +76,17 @@ Samples note(double freq, double seconds, double brightness = 0.3) {
     Samples s(static_cast<size_t>(seconds * kRate));
     for (size_t i = 0; i < s.size(); ++i) {
         const double t = static_cast<double>(i) / kRate;
-        const double env = std::min(1.0, t / 0.01) * std::exp(-3.0 * t / seconds) * std::min(1.0, (seconds - t) / 0.02);
+        const double env =
+            std::min(1.0, t / 0.01) * std::exp(-3.0 * t / seconds) * std::min(1.0, (seconds - t) / 0.02);
         const double w = 2 * kPi * freq * t;
         s[i] = env * (std::sin(w) + brightness * std::sin(2 * w) + brightness * 0.3 * std::sin(3 * w));
     }
     return s;
 }
 
-double midi(int n) { return 440.0 * std::pow(2.0, (n - 69) / 12.0); }
+double midi(int n) {
+    return 440.0 * std::pow(2.0, (n - 69) / 12.0);
+}
 
 Samples button() {
     Samples s = tone(1400, 900, 0.06, 0.002, 3.0, 0.2);
@@ -216,12 +222,10 @@ Samples melody(const std::vector<std::pair<int, double>>& notes, double beat, do
 // exactly 26.38 s: the care activity completes its headphones step then.
 Samples twinkle() {
     const std::vector<std::pair<int, double>> verse = {
-        {60, 1}, {60, 1}, {67, 1}, {67, 1}, {69, 1}, {69, 1}, {67, 2},
-        {65, 1}, {65, 1}, {64, 1}, {64, 1}, {62, 1}, {62, 1}, {60, 2},
-        {67, 1}, {67, 1}, {65, 1}, {65, 1}, {64, 1}, {64, 1}, {62, 2},
-        {67, 1}, {67, 1}, {65, 1}, {65, 1}, {64, 1}, {64, 1}, {62, 2},
-        {60, 1}, {60, 1}, {67, 1}, {67, 1}, {69, 1}, {69, 1}, {67, 2},
-        {65, 1}, {65, 1}, {64, 1}, {64, 1}, {62, 1}, {62, 1}, {60, 2},
+        {60, 1}, {60, 1}, {67, 1}, {67, 1}, {69, 1}, {69, 1}, {67, 2}, {65, 1}, {65, 1}, {64, 1}, {64, 1},
+        {62, 1}, {62, 1}, {60, 2}, {67, 1}, {67, 1}, {65, 1}, {65, 1}, {64, 1}, {64, 1}, {62, 2}, {67, 1},
+        {67, 1}, {65, 1}, {65, 1}, {64, 1}, {64, 1}, {62, 2}, {60, 1}, {60, 1}, {67, 1}, {67, 1}, {69, 1},
+        {69, 1}, {67, 2}, {65, 1}, {65, 1}, {64, 1}, {64, 1}, {62, 1}, {62, 1}, {60, 2},
     };
     const double total = 26.38;
     const double beat = (total - 1.5) / 48.0;  // leave the last note room to ring out
@@ -233,9 +237,9 @@ Samples twinkle() {
 // A calm looping tune: 8 bars of 4 beats at 0.5 s per beat (16 s).
 Samples backgroundMusic() {
     const std::vector<std::pair<int, double>> tune = {
-        {64, 1}, {67, 1}, {72, 2}, {71, 1}, {67, 1}, {69, 2}, {65, 1}, {69, 1}, {72, 2}, {71, 1}, {67, 1},
-        {64, 2}, {62, 1}, {65, 1}, {69, 2}, {67, 1}, {64, 1}, {60, 2}, {62, 1}, {64, 1}, {67, 1}, {65, 1},
-        {64, 2}, {62, 2},
+        {64, 1}, {67, 1}, {72, 2}, {71, 1}, {67, 1}, {69, 2}, {65, 1}, {69, 1},
+        {72, 2}, {71, 1}, {67, 1}, {64, 2}, {62, 1}, {65, 1}, {69, 2}, {67, 1},
+        {64, 1}, {60, 2}, {62, 1}, {64, 1}, {67, 1}, {65, 1}, {64, 2}, {62, 2},
     };
     const std::vector<std::pair<int, double>> bass = {{48, 4}, {45, 4}, {41, 4}, {43, 4},
                                                       {41, 4}, {48, 4}, {43, 4}, {48, 4}};
@@ -244,18 +248,12 @@ Samples backgroundMusic() {
 
 const std::map<std::string, std::function<Samples()>>& recipes() {
     static const std::map<std::string, std::function<Samples()>> r = {
-        {"Button.mp3", button},
-        {"Button_Effect.mp3", buttonEffect},
-        {"Particle.mp3", sparkle},
-        {"effect_object_drop.mp3", drop},
-        {"Pressure.mp3", pump},
-        {"heartbeat speeding.mp3", heartbeat},
-        {"applying_mask.mp3", scanBuzz},
-        {"Eating Chips.mp3", crunch},
-        {"sc3_kremica", squish},
-        {"test5.mp3", tick},
-        {"Title.mp3", jingle},
-        {"Bg_Music.mp3", backgroundMusic},
+        {"Button.mp3", button},          {"Button_Effect.mp3", buttonEffect},
+        {"Particle.mp3", sparkle},       {"effect_object_drop.mp3", drop},
+        {"Pressure.mp3", pump},          {"heartbeat speeding.mp3", heartbeat},
+        {"applying_mask.mp3", scanBuzz}, {"Eating Chips.mp3", crunch},
+        {"sc3_kremica", squish},         {"test5.mp3", tick},
+        {"Title.mp3", jingle},           {"Bg_Music.mp3", backgroundMusic},
         {"twinkle.mp3", twinkle},
     };
     return r;

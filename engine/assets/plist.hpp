@@ -14,7 +14,9 @@ using PlistDict = std::map<std::string, PlistValue>;
 using PlistArray = std::vector<PlistValue>;
 
 struct PlistValue {
-    std::variant<std::monostate, std::string, double, bool, std::shared_ptr<PlistDict>, std::shared_ptr<PlistArray>> v;
+    std::variant<std::monostate, std::string, double, bool, std::shared_ptr<PlistDict>,
+                 std::shared_ptr<PlistArray>>
+        v;
     bool isNumber() const { return std::holds_alternative<double>(v); }
     double number(double fallback = 0.0) const;
     std::string string(const std::string& fallback = "") const;

@@ -9,15 +9,15 @@
 namespace engine {
 
 struct AudioCall {
-    double time;        // Director::time() at the call
-    std::string what;   // "playEffect", "stopEffect", "stopAllEffects", "pauseAllEffects",
-                        // "resumeAllEffects", "setEffectsVolume", "playBackgroundMusic",
-                        // "stopBackgroundMusic", "pauseBackgroundMusic",
-                        // "resumeBackgroundMusic", "setBackgroundMusicVolume"
-    std::string file;   // for play calls
+    double time;       // Director::time() at the call
+    std::string what;  // "playEffect", "stopEffect", "stopAllEffects", "pauseAllEffects",
+                       // "resumeAllEffects", "setEffectsVolume", "playBackgroundMusic",
+                       // "stopBackgroundMusic", "pauseBackgroundMusic",
+                       // "resumeBackgroundMusic", "setBackgroundMusicVolume"
+    std::string file;  // for play calls
     bool loop = false;
-    unsigned id = 0;    // returned or passed id
-    float volume = 0.f; // for volume calls
+    unsigned id = 0;     // returned or passed id
+    float volume = 0.f;  // for volume calls
 };
 
 class RecordingAudioEngine : public AudioEngine {

@@ -19,7 +19,7 @@ Rect AffineTransform::apply(const Rect& r) const {
 
 AffineTransform AffineTransform::concat(const AffineTransform& o) const {
     // (this ∘ o)(p) = this(o(p))
-    return {a * o.a + c * o.b, b * o.a + d * o.b, a * o.c + c * o.d,
+    return {a * o.a + c * o.b, b * o.a + d * o.b,        a * o.c + c * o.d,
             b * o.c + d * o.d, a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
 }
 

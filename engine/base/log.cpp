@@ -12,7 +12,9 @@ void Log::write(const std::string& line) {
     if (lines_.size() > kKeep) lines_.pop_front();
 }
 
-bool Log::contains(const std::string& needle) const { return count(needle) > 0; }
+bool Log::contains(const std::string& needle) const {
+    return count(needle) > 0;
+}
 
 size_t Log::count(const std::string& needle) const {
     size_t n = 0;

@@ -27,8 +27,7 @@ public:
 
     // Repeating: fires every `interval` seconds (interval 0: every frame), the
     // first time after `delay` (default: one interval).
-    void schedule(Node* target, const std::string& key, Callback cb, float interval,
-                  float delay = -1.f);
+    void schedule(Node* target, const std::string& key, Callback cb, float interval, float delay = -1.f);
     void scheduleOnce(Node* target, const std::string& key, Callback cb, float delay);
     // The target's update(dt) every frame, before other timers of later targets
     // (update timers run in the order they were scheduled like any other).

@@ -11,7 +11,9 @@ namespace engine {
 
 class HostServices {
 public:
-    void registerService(const std::string& name, std::function<void()> fn) { services_[name] = std::move(fn); }
+    void registerService(const std::string& name, std::function<void()> fn) {
+        services_[name] = std::move(fn);
+    }
     void unregisterService(const std::string& name) { services_.erase(name); }
     bool has(const std::string& name) const { return services_.count(name) != 0; }
     // True when the host had the service.

@@ -13,8 +13,8 @@ namespace engine {
 class Texture;
 
 struct Vertex {
-    Vec2 pos;     // world points (design frame, or render-target points)
-    Vec2 uv;      // 0..1 in the texture
+    Vec2 pos;       // world points (design frame, or render-target points)
+    Vec2 uv;        // 0..1 in the texture
     Color4B color;  // premultiplied: rgb already scaled by alpha
 };
 
@@ -35,7 +35,8 @@ public:
 // Discards everything (logic-only runs).
 class NullRenderSink : public RenderSink {
 public:
-    void drawTriangles(const Texture*, BlendFunc, std::span<const Vertex>, std::span<const uint16_t>) override {}
+    void drawTriangles(const Texture*, BlendFunc, std::span<const Vertex>,
+                       std::span<const uint16_t>) override {}
     void pushScissor(const Rect&) override {}
     void popScissor() override {}
 };

@@ -39,8 +39,8 @@ private:
 // size is the normal image's; default anchor the centre.
 class MenuItemImage : public MenuItem {
 public:
-    static std::unique_ptr<MenuItemImage> create(const std::string& normalImage, const std::string& selectedImage,
-                                                 Callback cb);
+    static std::unique_ptr<MenuItemImage> create(const std::string& normalImage,
+                                                 const std::string& selectedImage, Callback cb);
     // "Images X": replace both images with new sprites made from these.
     void setNormalImage(std::unique_ptr<Sprite> sprite);
     void setSelectedImage(std::unique_ptr<Sprite> sprite);

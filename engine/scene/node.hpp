@@ -62,7 +62,10 @@ public:
     Size getContentSize() const { return contentSize_; }
 
     void setScale(float s) { scaleX_ = scaleY_ = s; }
-    void setScale(float sx, float sy) { scaleX_ = sx; scaleY_ = sy; }
+    void setScale(float sx, float sy) {
+        scaleX_ = sx;
+        scaleY_ = sy;
+    }
     void setScaleX(float s) { scaleX_ = s; }
     void setScaleY(float s) { scaleY_ = s; }
     float getScaleX() const { return scaleX_; }
@@ -137,15 +140,18 @@ public:
     // again while pending moves it (scheduleOnce) and unschedule(&T::m) finds it.
     template <class T>
     void scheduleOnce(void (T::*method)(), float delay) {
-        scheduleOnceKey(methodKey(method), [this, method](float) { (static_cast<T*>(this)->*method)(); }, delay);
+        scheduleOnceKey(
+            methodKey(method), [this, method](float) { (static_cast<T*>(this)->*method)(); }, delay);
     }
     template <class T>
     void schedule(void (T::*method)(), float interval) {
-        scheduleKey(methodKey(method), [this, method](float) { (static_cast<T*>(this)->*method)(); }, interval);
+        scheduleKey(
+            methodKey(method), [this, method](float) { (static_cast<T*>(this)->*method)(); }, interval);
     }
     template <class T>
     void schedule(void (T::*method)(float), float interval) {
-        scheduleKey(methodKey(method), [this, method](float dt) { (static_cast<T*>(this)->*method)(dt); }, interval);
+        scheduleKey(
+            methodKey(method), [this, method](float dt) { (static_cast<T*>(this)->*method)(dt); }, interval);
     }
     template <class M>
     void unschedule(M method) {
@@ -189,7 +195,11 @@ public:
     // Set by the waves action while it runs; drawing only (see Sprite).
     const WavesParams* wavesEffect() const { return hasWaves_ ? &waves_ : nullptr; }
     float wavesTime() const { return wavesTime_; }
-    void setWavesEffect(const WavesParams& p, float time) { waves_ = p; wavesTime_ = time; hasWaves_ = true; }
+    void setWavesEffect(const WavesParams& p, float time) {
+        waves_ = p;
+        wavesTime_ = time;
+        hasWaves_ = true;
+    }
     void clearWavesEffect() { hasWaves_ = false; }
 
 protected:

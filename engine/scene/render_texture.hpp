@@ -20,8 +20,8 @@ namespace engine {
 struct RecordedDraw {
     const Texture* texture;
     BlendFunc blend;
-    Vec2 centre;      // centre of the quad, canvas points
-    Color4B color;    // colour of its first vertex
+    Vec2 centre;    // centre of the quad, canvas points
+    Color4B color;  // colour of its first vertex
 };
 
 // The stand-in used without a render device.

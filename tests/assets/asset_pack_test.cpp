@@ -59,7 +59,9 @@ bool endsWith(const std::string& s, const std::string& tail) {
     return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-std::string packPath(const std::string& name) { return std::string(TW_ASSET_DIR) + "/" + name; }
+std::string packPath(const std::string& name) {
+    return std::string(TW_ASSET_DIR) + "/" + name;
+}
 
 class AudioDevice : public ::testing::Test {
 protected:
