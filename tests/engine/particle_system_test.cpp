@@ -1,5 +1,7 @@
 #include "engine/scene/particle_system.hpp"
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -16,9 +18,9 @@ protected:
     ParticleSystemTest() {
         // The game's own definitions live in the asset sources.
         ctx().files().addSearchPath(std::string(TW_FIXTURE_DIR) + "/../../assets/particles");
-        dir_ =
-            std::filesystem::temp_directory_path() /
-            ("tw_particles_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        dir_ = std::filesystem::temp_directory_path() /
+               ("tw_particles_" + std::to_string(::getpid()) + "_" +
+                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         std::filesystem::create_directories(dir_);
         ctx().files().addSearchPath(dir_.string());
         root_ = Node::create();

@@ -1,5 +1,7 @@
 #include "engine/scene/render_texture.hpp"
 
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "engine/render/image_codec.hpp"
@@ -13,7 +15,8 @@ class RenderTextureTest : public SceneEnv {
 protected:
     RenderTextureTest() {
         dir_ = std::filesystem::temp_directory_path() /
-               ("tw_rt_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+               ("tw_rt_" + std::to_string(::getpid()) + "_" +
+                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         std::filesystem::create_directories(dir_);
     }
     ~RenderTextureTest() override { std::filesystem::remove_all(dir_); }

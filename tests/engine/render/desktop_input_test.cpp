@@ -6,6 +6,7 @@
 
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -120,9 +121,12 @@ protected:
         ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
         window_ = SDL_CreateWindow("input test", 0, 0, kW, kH, SDL_WINDOW_HIDDEN);
         ASSERT_NE(window_, nullptr) << SDL_GetError();
-        options_.dataDir = (std::filesystem::temp_directory_path() / "tw_desktop_input_data").string();
+        options_.dataDir =
+            (std::filesystem::temp_directory_path() / ("tw_desktop_input_data_" + std::to_string(::getpid())))
+                .string();
         session_ = std::make_unique<engine::HostSession>(options_, nullptr, dialogs_);
-        recordPath_ = std::filesystem::temp_directory_path() / "tw_desktop_input_record.txt";
+        recordPath_ = std::filesystem::temp_directory_path() /
+                      ("tw_desktop_input_record_" + std::to_string(::getpid()) + ".txt");
         std::string error;
         ASSERT_TRUE(recorder_.open(recordPath_.string(), 1, error)) << error;
         input_ = std::make_unique<engine::DesktopInput>(window_, *session_, recorder_);

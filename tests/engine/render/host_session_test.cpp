@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -78,7 +79,9 @@ class HostSessionTest : public ::testing::Test {
 protected:
     void SetUp() override {
         SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
-        options_.dataDir = (std::filesystem::temp_directory_path() / "tw_session_data").string();
+        options_.dataDir =
+            (std::filesystem::temp_directory_path() / ("tw_session_data_" + std::to_string(::getpid())))
+                .string();
         session_ = std::make_unique<engine::HostSession>(options_, nullptr, dialogs_);
         session_->setFrameSize(1024, 768);
         session_->launch([this] { return std::make_unique<FakeApp>(seen_, calls_); });

@@ -3,6 +3,7 @@
 #include "engine/host/headless/input_script.hpp"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -95,7 +96,8 @@ TEST(ScriptPlayer, TapsAndDragsBecomeTouchEventsFrameByFrame) {
 }
 
 TEST(ScriptRecorder, ARecordedSessionReplaysOnTheSameFrames) {
-    const auto path = std::filesystem::temp_directory_path() / "tw_recorded_script.txt";
+    const auto path = std::filesystem::temp_directory_path() /
+                      ("tw_recorded_script_" + std::to_string(::getpid()) + ".txt");
     const uint64_t frames[] = {0, 1, 59, 61, 1000, 123457};
     {
         engine::ScriptRecorder rec;
