@@ -84,7 +84,64 @@ bool isBlendFactor(uint32_t f) {
     }
 }
 
+// Where a blend leaves the destination as it is for a source of zero.
+bool zeroSourceKeepsPixel(uint32_t dst) {
+    return dst == GL_ONE || dst == GL_ONE_MINUS_SRC_ALPHA;
+}
+
 }  // namespace
+
+GlRenderer::UvBox GlRenderer::contentBox(const PixelImage& image) {
+    int x0 = image.width, y0 = image.height, x1 = -1, y1 = -1;
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x)
+            if (image.at(x, y)[3] != 0) {
+                x0 = std::min(x0, x), x1 = std::max(x1, x);
+                y0 = std::min(y0, y), y1 = std::max(y1, y);
+            }
+    if (x1 < 0) return {0, 0, 0, 0};
+    // Linear filtering reaches half a texel past the last non-empty one; one
+    // full texel keeps rounding on the safe side.
+    const float w = static_cast<float>(image.width), h = static_cast<float>(image.height);
+    return {std::max(0.f, (x0 - 1) / w), std::max(0.f, (y0 - 1) / h), std::min(1.f, (x1 + 2) / w),
+            std::min(1.f, (y1 + 2) / h)};
+}
+
+bool GlRenderer::trimToContent(const UvBox& content, std::span<const Vertex> in, Vertex (&out)[4]) {
+    if (in.size() != 4) return false;
+    float umin = in[0].uv.x, umax = umin, vmin = in[0].uv.y, vmax = vmin;
+    for (const Vertex& v : in) {
+        if (!(v.color == in[0].color)) return false;
+        umin = std::min(umin, v.uv.x), umax = std::max(umax, v.uv.x);
+        vmin = std::min(vmin, v.uv.y), vmax = std::max(vmax, v.uv.y);
+    }
+    if (!(umax > umin) || !(vmax > vmin)) return false;
+    // Corners by uv: the quad must be the affine image of its uv rectangle.
+    const Vertex* corner[2][2] = {};
+    for (const Vertex& v : in) {
+        const bool atU0 = v.uv.x == umin, atU1 = v.uv.x == umax, atV0 = v.uv.y == vmin, atV1 = v.uv.y == vmax;
+        if (!(atU0 || atU1) || !(atV0 || atV1)) return false;
+        const Vertex*& slot = corner[atU1][atV1];
+        if (slot) return false;
+        slot = &v;
+    }
+    const Vec2 p00 = corner[0][0]->pos, p10 = corner[1][0]->pos, p01 = corner[0][1]->pos,
+               p11 = corner[1][1]->pos;
+    const Vec2 du{p10.x - p00.x, p10.y - p00.y}, dv{p01.x - p00.x, p01.y - p00.y};
+    const float span = std::abs(du.x) + std::abs(du.y) + std::abs(dv.x) + std::abs(dv.y);
+    if (std::abs(p11.x - p10.x - dv.x) + std::abs(p11.y - p10.y - dv.y) > 1e-4f * (1.f + span)) return false;
+    const float a0 = std::max(umin, content.u0), a1 = std::min(umax, content.u1);
+    const float b0 = std::max(vmin, content.v0), b1 = std::min(vmax, content.v1);
+    if (a0 <= umin && a1 >= umax && b0 <= vmin && b1 >= vmax) return false;
+    for (int i = 0; i < 4; ++i) {
+        out[i] = in[i];
+        const float u = in[i].uv.x == umin ? a0 : a1, v = in[i].uv.y == vmin ? b0 : b1;
+        const float s = (u - umin) / (umax - umin), t = (v - vmin) / (vmax - vmin);
+        out[i].uv = {u, v};
+        out[i].pos = {p00.x + s * du.x + t * dv.x, p00.y + s * du.y + t * dv.y};
+    }
+    return true;
+}
 
 GlRenderer::GlRenderer() {
     GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader);
@@ -130,9 +187,11 @@ GlRenderer::GlRenderer() {
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
+    atlas_ = std::make_unique<TextureAtlas>();
 }
 
 GlRenderer::~GlRenderer() {
+    atlas_.reset();
     for (const auto& [handle, generation] : uploaded_) {
         (void)generation;
         if (!targetTextures_.count(handle)) glDeleteTextures(1, &handle);
@@ -291,7 +350,8 @@ void GlRenderer::drawTriangles(const Texture* texture, BlendFunc blend, std::spa
     }
     if (vertices_.size() + vertices.size() > kMaxVertices) flush();
 
-    const uint32_t handle = textureHandle(texture);
+    const TextureAtlas::Placement* placement = nullptr;
+    const uint32_t handle = textureHandle(texture, placement);
     BlendState state{true, blend.src, blend.dst};
     if (!isBlendFactor(blend.src) || !isBlendFactor(blend.dst))
         state = {true, GL_ONE, GL_ONE_MINUS_SRC_ALPHA};
@@ -302,8 +362,22 @@ void GlRenderer::drawTriangles(const Texture* texture, BlendFunc blend, std::spa
     }
     const ScissorBox clip = currentClip();
 
+    Vertex trimmed[4];
+    if (state.on && zeroSourceKeepsPixel(state.dst) && texture) {
+        auto box = contentBoxes_.find(texture->deviceHandle);
+        if (box != contentBoxes_.end()) {
+            if (box->second.u1 <= box->second.u0) return;  // fully transparent: nothing to draw
+            if (trimToContent(box->second, vertices, trimmed)) vertices = trimmed;
+        }
+    }
+
     const auto base = static_cast<uint16_t>(vertices_.size());
     vertices_.insert(vertices_.end(), vertices.begin(), vertices.end());
+    if (placement) {
+        const float du = placement->u1 - placement->u0, dv = placement->v1 - placement->v0;
+        for (auto it = vertices_.begin() + base; it != vertices_.end(); ++it)
+            it->uv = {placement->u0 + it->uv.x * du, placement->v0 + it->uv.y * dv};
+    }
     const auto firstIndex = static_cast<uint32_t>(indices_.size());
     for (uint16_t i : indices) {
         if (i >= vertices.size()) i = 0;  // a bad index must not read past this draw
@@ -411,7 +485,8 @@ void GlRenderer::popScissor() {
     current_.clips.pop_back();
 }
 
-uint32_t GlRenderer::textureHandle(const Texture* texture) {
+uint32_t GlRenderer::textureHandle(const Texture* texture, const TextureAtlas::Placement*& placement) {
+    placement = nullptr;
     if (!texture) return white_;
     // The texture cache owns the texture; the device fields are ours to fill.
     auto* tex = const_cast<Texture*>(texture);
@@ -419,11 +494,14 @@ uint32_t GlRenderer::textureHandle(const Texture* texture) {
     if (tex->deviceHandle != 0) {
         auto it = uploaded_.find(tex->deviceHandle);
         if (it != uploaded_.end() &&
-            (targetTextures_.count(tex->deviceHandle) || it->second == tex->generation))
-            return tex->deviceHandle;
+            (targetTextures_.count(tex->deviceHandle) || it->second == tex->generation)) {
+            placement = atlas_ ? atlas_->find(tex->deviceHandle) : nullptr;
+            return placement ? placement->page : tex->deviceHandle;
+        }
     }
     upload(*tex);
-    return tex->deviceHandle;
+    placement = atlas_ ? atlas_->find(tex->deviceHandle) : nullptr;
+    return placement ? placement->page : tex->deviceHandle;
 }
 
 void GlRenderer::upload(Texture& texture) {
@@ -438,11 +516,37 @@ void GlRenderer::upload(Texture& texture) {
         premultiplyAlpha(image);
     }
     texture.opaque = isFullyOpaque(image) && decoded;
+    const UvBox content = contentBox(image);
     // Hosts may have left another texture bound; a pending batch keeps its own name.
+    const bool known = texture.deviceHandle != 0 && uploaded_.count(texture.deviceHandle);
+    const bool wasInAtlas = known && atlas_ && atlas_->find(texture.deviceHandle);
+    const bool intoAtlas = decoded && atlas_ && atlas_->accepts(image.width, image.height);
+    if (known && !wasInAtlas && intoAtlas) {
+        // Its old storage goes; pending draws that sample it go out first.
+        flush();
+        releaseHandle(texture.deviceHandle);
+        texture.deviceHandle = 0;
+    }
     if (texture.deviceHandle == 0 || !uploaded_.count(texture.deviceHandle)) {
         GLuint name = 0;
         glGenTextures(1, &name);
         texture.deviceHandle = name;
+    }
+    if (content.u1 - content.u0 < 0.9f || content.v1 - content.v0 < 0.9f)
+        contentBoxes_[texture.deviceHandle] = content;
+    else
+        contentBoxes_.erase(texture.deviceHandle);
+    if (intoAtlas) {
+        // A new size moves it, and may free the page pending draws sample.
+        if (wasInAtlas) flush();
+        if (atlas_->place(texture.deviceHandle, image)) {
+            uploaded_[texture.deviceHandle] = texture.generation;
+            return;
+        }
+    } else if (wasInAtlas) {
+        // Pending draws may sample its place, or the page it frees.
+        flush();
+        atlas_->remove(texture.deviceHandle);
     }
     glBindTexture(GL_TEXTURE_2D, texture.deviceHandle);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -480,8 +584,7 @@ size_t GlRenderer::releaseUnusedTextures(uint64_t unusedFrames) {
         if (tex->deviceHandle == 0 || targetTextures_.count(tex->deviceHandle)) continue;
         if (!uploaded_.count(tex->deviceHandle)) continue;
         if (frame_ - tex->lastUsedFrame > unusedFrames) {
-            glDeleteTextures(1, &tex->deviceHandle);
-            uploaded_.erase(tex->deviceHandle);
+            releaseHandle(tex->deviceHandle);
             tex->deviceHandle = 0;
             ++freed;
         } else {
@@ -493,11 +596,20 @@ size_t GlRenderer::releaseUnusedTextures(uint64_t unusedFrames) {
             ++it;
             continue;
         }
+        if (atlas_) atlas_->remove(it->first);
+        contentBoxes_.erase(it->first);
         glDeleteTextures(1, &it->first);
         it = uploaded_.erase(it);
         ++freed;
     }
     return freed;
+}
+
+void GlRenderer::releaseHandle(uint32_t handle) {
+    if (atlas_) atlas_->remove(handle);
+    contentBoxes_.erase(handle);
+    glDeleteTextures(1, &handle);
+    uploaded_.erase(handle);
 }
 
 std::unique_ptr<RenderTarget> GlRenderer::createRenderTarget(int width, int height) {

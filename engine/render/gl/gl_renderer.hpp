@@ -8,9 +8,20 @@
 // read, or when 16-bit indices would run out. The clip is part of a batch's
 // key, so no draw ever moves across a change of clip.
 //
+// Decoded images small enough share atlas pages (TextureAtlas): the batch key
+// is the page, and each draw's uvs are mapped into its image's rectangle, so
+// alternating small images still go out in one call. Render targets, large
+// images and placeholders keep textures of their own.
+//
+// A blended quad over an image with empty margins is cut down to the part
+// that can change a pixel (the non-transparent texels plus one of filter
+// reach): the same pixels, fewer blended fragments.
+//
 // Opaque images (Texture::opaque) drawn with the default blend and vertex alpha
 // 255 draw with blending off: on a software rasteriser a blended pixel costs
-// about four opaque ones.
+// about four opaque ones. The blend state stays part of the batch key, so an
+// opaque and a translucent image of one page draw in separate calls and every
+// pixel is what it was with one texture per image.
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -20,6 +31,7 @@
 
 #include "engine/base/geometry.hpp"
 #include "engine/render/gl/pixel_image.hpp"
+#include "engine/render/gl/texture_atlas.hpp"
 #include "engine/render/render_device.hpp"
 #include "engine/render/render_sink.hpp"
 
@@ -62,6 +74,7 @@ public:
     // cache no longer holds. Returns how many were freed.
     size_t releaseUnusedTextures(uint64_t unusedFrames);
     size_t uploadedTextureCount() const { return uploaded_.size(); }
+    size_t atlasPageCount() const { return atlas_ ? atlas_->pageCount() : 0; }
 
     // RenderSink
     void drawTriangles(const Texture* texture, BlendFunc blend, std::span<const Vertex> vertices,
@@ -98,6 +111,11 @@ private:
         uint32_t firstIndex;
         uint32_t indexCount;
     };
+    // Uv rectangle (u0, v0, u1, v1) outside which an image is fully
+    // transparent, for images with wide empty margins.
+    struct UvBox {
+        float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
+    };
     struct TargetState {
         uint32_t framebuffer = 0;
         int pixelWidth = 1, pixelHeight = 1;
@@ -105,8 +123,12 @@ private:
         std::vector<ScissorBox> clips;
     };
 
-    uint32_t textureHandle(const Texture* texture);
+    // The GL name to bind; `placement` is set for images in an atlas page.
+    uint32_t textureHandle(const Texture* texture, const TextureAtlas::Placement*& placement);
     void upload(Texture& texture);
+    void releaseHandle(uint32_t handle);
+    static UvBox contentBox(const PixelImage& image);
+    static bool trimToContent(const UvBox& content, std::span<const Vertex> in, Vertex (&out)[4]);
     void bindTarget(const TargetState& t);
     ScissorBox currentClip() const { return current_.clips.empty() ? ScissorBox{} : current_.clips.back(); }
 
@@ -123,7 +145,10 @@ private:
     TargetState current_;
     std::vector<TargetState> targetStack_;
 
-    // GL texture name -> generation of the pixels uploaded.
+    std::map<uint32_t, UvBox> contentBoxes_;
+    std::unique_ptr<TextureAtlas> atlas_;
+    // GL texture name -> generation of the pixels uploaded. Images in the
+    // atlas keep a name too (reserved, without storage): it is their key.
     std::map<uint32_t, uint64_t> uploaded_;
     std::set<uint32_t> targetTextures_;
     std::set<std::string> reportedFailures_;

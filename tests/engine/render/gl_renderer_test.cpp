@@ -127,6 +127,9 @@ TEST_F(GlRendererTest, ConsecutiveDrawsWithTheSameStateShareOneCall) {
     writePng("b.png", solid(4, 4, {0, 255, 0, 128}));
     const engine::Texture* a = cache.get("a.png");
     const engine::Texture* b = cache.get("b.png");
+    // Too large for an atlas page: a texture of its own.
+    writePng("large.png", solid(1100, 2, {0, 0, 255, 128}));
+    const engine::Texture* large = cache.get("large.png");
     struct Draw {
         const engine::Texture* tex;
         BlendFunc blend;
@@ -140,7 +143,8 @@ TEST_F(GlRendererTest, ConsecutiveDrawsWithTheSameStateShareOneCall) {
     const BlendFunc def = BlendFunc::premultiplied(), add = BlendFunc::additive();
     const std::vector<Case> cases = {
         {"same texture and blend", {{a, def, false}, {a, def, false}, {a, def, false}}, 1},
-        {"texture changes", {{a, def, false}, {b, def, false}, {a, def, false}}, 3},
+        {"small images alternate in one page", {{a, def, false}, {b, def, false}, {a, def, false}}, 1},
+        {"texture changes", {{a, def, false}, {large, def, false}, {a, def, false}}, 3},
         {"blend changes", {{a, def, false}, {a, add, false}, {a, add, false}}, 2},
         {"a clip starts", {{a, def, false}, {a, def, true}, {a, def, true}}, 2},
         {"a clip ends", {{a, def, true}, {a, def, false}}, 2},
@@ -213,6 +217,108 @@ TEST_F(GlRendererTest, TexturesNotDrawnForAWhileLeaveTheDevice) {
     const auto img = end();
     EXPECT_NE(dropped->deviceHandle, 0u);
     EXPECT_TRUE(near(pixel(img, 32, 32), {3, 2, 1, 255}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GlRendererTest, NeighboursInAnAtlasPageNeverBleedIntoAScaledUpImage) {
+    // Four 2x2 images, packed side by side, each drawn 16 times its size: at
+    // every edge linear filtering must read the image's own edge texels.
+    const Rgba colours[] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 0, 255}};
+    std::vector<const engine::Texture*> textures;
+    for (int i = 0; i < 4; ++i) {
+        const std::string name = "tile" + std::to_string(i) + ".png";
+        writePng(name, solid(2, 2, colours[i]));
+        textures.push_back(context_.textures().get(name));
+    }
+    begin({64, 64});
+    for (int i = 0; i < 4; ++i)
+        quad(*renderer_, textures[i],
+             {static_cast<float>(i % 2) * 32, static_cast<float>(i / 2) * 32, 32, 32}, {255, 255, 255, 255});
+    const auto img = end();
+    EXPECT_EQ(renderer_->atlasPageCount(), 1u);
+    EXPECT_EQ(renderer_->drawCallsLastFrame(), 1);
+    for (int i = 0; i < 4; ++i) {
+        const int x0 = (i % 2) * 32, y0 = (i / 2) * 32;
+        for (int y : {y0, y0 + 16, y0 + 31})
+            for (int x : {x0, x0 + 16, x0 + 31})
+                EXPECT_TRUE(near(pixel(img, x, y), colours[i], 0))
+                    << "image " << i << " at " << x << "," << y;
+    }
+}
+
+TEST_F(GlRendererTest, AtlasPagesGoWhenTheirLastImageDoes) {
+    writePng("kept.png", solid(2, 2, {10, 20, 30, 255}));
+    writePng("gone.png", solid(2, 2, {30, 20, 10, 255}));
+    const engine::Texture* kept = context_.textures().get("kept.png");
+    const engine::Texture* gone = context_.textures().get("gone.png");
+    begin();
+    quad(*renderer_, kept, {0, 0, 2, 2}, {255, 255, 255, 255});
+    quad(*renderer_, gone, {2, 0, 2, 2}, {255, 255, 255, 255});
+    end();
+    begin();
+    quad(*renderer_, kept, {0, 0, 2, 2}, {255, 255, 255, 255});
+    end();
+    EXPECT_EQ(renderer_->releaseUnusedTextures(0), 1u);
+    EXPECT_EQ(renderer_->atlasPageCount(), 1u);
+    // The freed place is taken again; the page keeps its other image.
+    begin({4, 4});
+    quad(*renderer_, gone, {0, 0, 2, 4}, {255, 255, 255, 255});
+    quad(*renderer_, kept, {2, 0, 2, 4}, {255, 255, 255, 255});
+    const auto img = end();
+    EXPECT_TRUE(near(pixel(img, 8, 32), {30, 20, 10, 255}));
+    EXPECT_TRUE(near(pixel(img, 56, 32), {10, 20, 30, 255}));
+    EXPECT_EQ(renderer_->drawCallsLastFrame(), 1);
+    context_.textures().clear();
+    EXPECT_EQ(renderer_->releaseUnusedTextures(0), 2u);
+    EXPECT_EQ(renderer_->atlasPageCount(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GlRendererTest, QuadsCutToAnImagesContentDrawTheSamePixels) {
+    // A small soft dot in a wide transparent margin, drawn rotated and
+    // scaled up over a colour: once as a quad (cut to the dot) and once as
+    // six vertices (drawn whole). Every pixel must match.
+    engine::PixelImage dot = solid(16, 16, {0, 0, 0, 0});
+    for (int y = 5; y < 10; ++y)
+        for (int x = 6; x < 11; ++x) {
+            uint8_t* p = dot.at(x, y);
+            p[0] = 255, p[1] = uint8_t(40 * (x - 5)), p[2] = 0, p[3] = uint8_t(x == 6 || y == 9 ? 128 : 255);
+        }
+    writePng("dot.png", dot);
+    const engine::Texture* t = context_.textures().get("dot.png");
+    const float c = 0.866f, s = 0.5f;
+    const auto at = [&](float u, float v) {
+        const float x = (u - 0.5f) * 56, y = (0.5f - v) * 56;
+        return engine::Vertex{{32 + c * x - s * y, 32 + s * x + c * y}, {u, v}, {255, 255, 255, 255}};
+    };
+    const engine::Vertex q[4] = {at(0, 1), at(1, 1), at(0, 0), at(1, 0)};
+    const engine::Vertex six[6] = {q[0], q[1], q[2], q[2], q[1], q[3]};
+    const uint16_t sixIdx[6] = {0, 1, 2, 3, 4, 5};
+    engine::PixelImage shot[2];
+    for (int i = 0; i < 2; ++i) {
+        begin({64, 64});
+        quad(*renderer_, nullptr, {0, 0, 64, 64}, {0, 0, 200, 255});
+        if (i == 0)
+            renderer_->drawQuad(t, BlendFunc::premultiplied(), q);
+        else
+            renderer_->drawTriangles(t, BlendFunc::premultiplied(), six, sixIdx);
+        shot[i] = end();
+    }
+    int changed = 0;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+            const auto d = near(pixel(shot[0], x, y), pixel(shot[1], x, y), 1);
+            if (!d && changed++ < 5) ADD_FAILURE() << x << "," << y << ": " << d.message();
+        }
+    EXPECT_EQ(changed, 0);
+    // The dot is there at all.
+    EXPECT_FALSE(near(pixel(shot[0], 32, 32), {0, 0, 200, 255}, 10));
 }
 
 }  // namespace
