@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "engine/base/log.hpp"
+#include "engine/render/gl/gl_sampling.hpp"
 
 namespace engine {
 
@@ -113,10 +114,7 @@ TextureAtlas::Page* TextureAtlas::newPage() {
         return nullptr;
     }
     glBindTexture(GL_TEXTURE_2D, name);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    setTextureSampling();
     while (glGetError() != GL_NO_ERROR) {
     }
     // Cleared, so unused space reads the same on every driver.
