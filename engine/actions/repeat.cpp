@@ -11,6 +11,17 @@ namespace {
 // Bounds the rounds one step may run when the inner action takes no time.
 constexpr int kMaxRoundsPerStep = 10000;
 
+// One round of a repeat: steps `inner` by `left`; when it finishes, stops it and
+// leaves its overshoot in `left`. False while the round runs on, or when the
+// repeat itself was stopped from inside the round (then nothing more may be done).
+bool finishRound(FiniteTimeAction& inner, double& left, const bool& repeatStopped) {
+    inner.step(static_cast<float>(left));
+    if (repeatStopped || !inner.isDone()) return false;
+    left = inner.overshoot();
+    inner.stop();
+    return !repeatStopped;
+}
+
 class Repeat final : public CompositeAction {
 public:
     Repeat(ActionPtr inner, int times)
@@ -38,12 +49,7 @@ private:
     void advance(double dt) override {
         double left = dt;
         while (done_ < times_) {
-            inner_->step(static_cast<float>(left));
-            if (stopped_) return;
-            if (!inner_->isDone()) return;
-            left = inner_->overshoot();
-            inner_->stop();
-            if (stopped_) return;
+            if (!finishRound(*inner_, left, stopped_)) return;
             if (++done_ < times_) inner_->startWithTarget(target_);
         }
         elapsed_ = static_cast<double>(duration_) + left;
@@ -69,12 +75,7 @@ public:
         // An inner action without duration runs one round per step.
         const bool timeless = inner_->getDuration() <= kTolerance;
         for (int round = 0; round < kMaxRoundsPerStep; ++round) {
-            inner_->step(static_cast<float>(left));
-            if (stopped_) return;
-            if (!inner_->isDone()) return;
-            left = inner_->overshoot();
-            inner_->stop();
-            if (stopped_) return;
+            if (!finishRound(*inner_, left, stopped_)) return;
             inner_->startWithTarget(target_);
             if (timeless) return;
         }
