@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/host/command_line.hpp"
 #include "engine/host/headless/headless_host.hpp"
-#include "engine/host/sdl/command_line.hpp"
 #include "engine/host/sdl/desktop_host.hpp"
 #include "game/app/game_application.hpp"
 

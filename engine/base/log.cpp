@@ -2,9 +2,26 @@
 
 #include <cstdio>
 
-#include "engine/core/context.hpp"
-
 namespace engine {
+
+namespace {
+
+Log& fallbackLog() {
+    static Log log;
+    return log;
+}
+
+LogSource g_source = &fallbackLog;
+
+}  // namespace
+
+void setLogSource(LogSource source) {
+    g_source = source ? source : &fallbackLog;
+}
+
+Log& currentLog() {
+    return g_source();
+}
 
 void Log::write(const std::string& line) {
     if (echo_) std::fprintf(stderr, "%s\n", line.c_str());
@@ -31,7 +48,7 @@ void log(const char* fmt, ...) {
     va_end(ap);
     std::string line(buf);
     while (!line.empty() && line.back() == '\n') line.pop_back();
-    context().log().write(line);
+    currentLog().write(line);
 }
 
 }  // namespace engine

@@ -22,7 +22,14 @@ private:
     static constexpr size_t kKeep = 4096;
 };
 
-// Writes to the current context's log. A trailing newline is dropped.
+// Where engine::log() writes. The ground floor knows no context: the engine's
+// context installs a source that returns the current context's log; until
+// then (or in code built without it) lines go to a log of its own.
+using LogSource = Log& (*)();
+void setLogSource(LogSource source);
+Log& currentLog();
+
+// Writes to currentLog(). A trailing newline is dropped.
 void log(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 
 }  // namespace engine

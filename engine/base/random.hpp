@@ -38,7 +38,13 @@ private:
     uint64_t draws_ = 0;
 };
 
-// Draws from the current context's generator.
+// Where engine::random() draws from; installed by the engine's context like
+// the log's source (see log.hpp).
+using RandomSource = Random& (*)();
+void setRandomSource(RandomSource source);
+Random& currentRandom();
+
+// Draws from currentRandom().
 uint32_t random();
 
 // Uniform Fisher-Yates shuffle driven by engine::random(): for i from n-1 down

@@ -15,6 +15,18 @@ namespace engine {
 namespace {
 // Null means the default context.
 Context* g_current = nullptr;
+
+Log& contextLog() {
+    return context().log();
+}
+Random& contextRandom() {
+    return context().random();
+}
+
+// The base layer's log and random source follow the current context from the
+// moment this file is linked in.
+[[maybe_unused]] const bool kSourcesInstalled =
+    (setLogSource(&contextLog), setRandomSource(&contextRandom), true);
 }  // namespace
 
 Context::Context() {

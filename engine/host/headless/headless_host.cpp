@@ -7,9 +7,9 @@
 #include <optional>
 
 #include "engine/base/log.hpp"
-#include "engine/host/headless/input_script.hpp"
-#include "engine/host/headless/script_driver.hpp"
-#include "engine/host/sdl/host_dialogs.hpp"
+#include "engine/host/host_dialogs.hpp"
+#include "engine/host/input_script.hpp"
+#include "engine/host/script_driver.hpp"
 #include "engine/render/gl/gl_framebuffer.hpp"
 #include "engine/render/gl/gl_renderer.hpp"
 #include "engine/render/gl/headless_gl_context.hpp"

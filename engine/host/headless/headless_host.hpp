@@ -4,8 +4,8 @@
 // drives the game frame by frame as fast as the machine goes. Screenshots are
 // PNGs named NAME.png in the shots folder. Returns the process exit code:
 // 0 when the script ran out or quit, 2 for a script that does not parse.
-#include "engine/host/sdl/command_line.hpp"
-#include "engine/host/sdl/host_session.hpp"
+#include "engine/host/command_line.hpp"
+#include "engine/host/host_session.hpp"
 
 namespace engine {
 

@@ -12,9 +12,9 @@
 
 #include "engine/base/log.hpp"
 #include "engine/core/director.hpp"
-#include "engine/host/headless/input_script.hpp"
-#include "engine/host/headless/script_driver.hpp"
-#include "engine/host/headless/script_recorder.hpp"
+#include "engine/host/input_script.hpp"
+#include "engine/host/script_driver.hpp"
+#include "engine/host/script_recorder.hpp"
 #include "engine/host/sdl/desktop_input.hpp"
 #include "engine/host/sdl/frame_clock.hpp"
 #include "engine/host/sdl/sdl_dialogs.hpp"

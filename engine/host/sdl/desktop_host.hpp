@@ -5,8 +5,8 @@
 // F11 for desktop fullscreen, F12 for a screenshot. Fixed 1/60 s steps from
 // real time. With --script it plays the script as well (and exits at its end);
 // with --record it writes what the player does as a script. Returns the exit code.
-#include "engine/host/sdl/command_line.hpp"
-#include "engine/host/sdl/host_session.hpp"
+#include "engine/host/command_line.hpp"
+#include "engine/host/host_session.hpp"
 
 namespace engine {
 

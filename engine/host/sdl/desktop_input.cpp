@@ -4,9 +4,9 @@
 #include <utility>
 
 #include "engine/audio/sdl/sdl_mixer_audio_engine.hpp"
-#include "engine/host/headless/script_driver.hpp"
-#include "engine/host/headless/script_recorder.hpp"
-#include "engine/host/sdl/host_session.hpp"
+#include "engine/host/host_session.hpp"
+#include "engine/host/script_driver.hpp"
+#include "engine/host/script_recorder.hpp"
 
 namespace engine {
 

@@ -3,7 +3,7 @@
 // viewer for files (xdg-open, started with an argument vector, no shell).
 #include <SDL.h>
 
-#include "engine/host/sdl/host_dialogs.hpp"
+#include "engine/host/host_dialogs.hpp"
 
 namespace engine {
 

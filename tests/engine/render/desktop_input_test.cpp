@@ -11,10 +11,10 @@
 #include <filesystem>
 
 #include "engine/core/director.hpp"
-#include "engine/host/headless/input_script.hpp"
-#include "engine/host/headless/script_recorder.hpp"
-#include "engine/host/sdl/host_dialogs.hpp"
-#include "engine/host/sdl/host_session.hpp"
+#include "engine/host/host_dialogs.hpp"
+#include "engine/host/host_session.hpp"
+#include "engine/host/input_script.hpp"
+#include "engine/host/script_recorder.hpp"
 #include "engine/scene/layer.hpp"
 #include "engine/scene/scene.hpp"
 

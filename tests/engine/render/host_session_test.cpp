@@ -1,6 +1,6 @@
 // The host side of the game's life: touches with their history, the
 // background ending touches and stopping time, services answered between frames.
-#include "engine/host/sdl/host_session.hpp"
+#include "engine/host/host_session.hpp"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -11,8 +11,8 @@
 #include "engine/assets/file_utils.hpp"
 #include "engine/base/log.hpp"
 #include "engine/core/director.hpp"
+#include "engine/host/host_dialogs.hpp"
 #include "engine/host/host_services.hpp"
-#include "engine/host/sdl/host_dialogs.hpp"
 #include "engine/scene/layer.hpp"
 #include "engine/scene/scene.hpp"
 

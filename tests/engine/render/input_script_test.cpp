@@ -1,6 +1,6 @@
 // The input script format: what parses into which frames, what is refused and
 // how, and that a recorded session comes back to its own frames.
-#include "engine/host/headless/input_script.hpp"
+#include "engine/host/input_script.hpp"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "engine/host/headless/script_player.hpp"
-#include "engine/host/headless/script_recorder.hpp"
+#include "engine/host/script_player.hpp"
+#include "engine/host/script_recorder.hpp"
 
 namespace {
 

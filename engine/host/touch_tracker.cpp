@@ -1,4 +1,4 @@
-#include "engine/host/sdl/touch_tracker.hpp"
+#include "engine/host/touch_tracker.hpp"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "engine/host/headless/input_script.hpp"
+#include "engine/host/input_script.hpp"
 
 #include <algorithm>
 #include <cctype>

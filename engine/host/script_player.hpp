@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/base/geometry.hpp"
-#include "engine/host/headless/input_script.hpp"
+#include "engine/host/input_script.hpp"
 
 namespace engine {
 

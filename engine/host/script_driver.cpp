@@ -1,10 +1,10 @@
-#include "engine/host/headless/script_driver.hpp"
+#include "engine/host/script_driver.hpp"
 
 #include <utility>
 
 #include "engine/base/log.hpp"
 #include "engine/base/random.hpp"
-#include "engine/host/sdl/host_session.hpp"
+#include "engine/host/host_session.hpp"
 
 namespace engine {
 

@@ -1,4 +1,4 @@
-#include "engine/host/sdl/host_session.hpp"
+#include "engine/host/host_session.hpp"
 
 #include <SDL.h>
 #include <cxxabi.h>
@@ -12,8 +12,8 @@
 #include "engine/base/log.hpp"
 #include "engine/base/random.hpp"
 #include "engine/core/director.hpp"
+#include "engine/host/host_dialogs.hpp"
 #include "engine/host/host_services.hpp"
-#include "engine/host/sdl/host_dialogs.hpp"
 #include "engine/render/gl/gl_renderer.hpp"
 #include "engine/render/gl/pixel_image.hpp"
 #include "engine/scene/scene.hpp"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/host/headless/script_player.hpp"
+#include "engine/host/script_player.hpp"
 
 namespace engine {
 

@@ -1,4 +1,4 @@
-#include "engine/host/sdl/command_line.hpp"
+#include "engine/host/command_line.hpp"
 
 #include <charconv>
 

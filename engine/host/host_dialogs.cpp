@@ -1,4 +1,4 @@
-#include "engine/host/sdl/host_dialogs.hpp"
+#include "engine/host/host_dialogs.hpp"
 
 #include "engine/base/log.hpp"
 

@@ -1,8 +1,8 @@
-#include "engine/host/headless/script_recorder.hpp"
+#include "engine/host/script_recorder.hpp"
 
 #include <cstdio>
 
-#include "engine/host/headless/input_script.hpp"
+#include "engine/host/input_script.hpp"
 
 namespace engine {
 

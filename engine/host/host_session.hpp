@@ -11,8 +11,8 @@
 
 #include "engine/core/context.hpp"
 #include "engine/host/application.hpp"
-#include "engine/host/sdl/command_line.hpp"
-#include "engine/host/sdl/touch_tracker.hpp"
+#include "engine/host/command_line.hpp"
+#include "engine/host/touch_tracker.hpp"
 
 namespace engine {
 

@@ -1,4 +1,4 @@
-#include "engine/host/headless/script_player.hpp"
+#include "engine/host/script_player.hpp"
 
 #include <algorithm>
 
