@@ -7,7 +7,15 @@
 // set is as good as any.
 engine::Vec2 touchToGL(const std::vector<engine::Touch>& touches) {
     if (touches.empty()) return {};
-    return engine::context().director().convertToGL(touches.front().location);
+    return touchToGL(touches.front());
+}
+
+engine::Vec2 touchToGL(const engine::Touch& touch) {
+    return engine::context().director().convertToGL(touch.location);
+}
+
+engine::Vec2 touchToNode(const engine::Node& layer, const engine::Touch& touch) {
+    return layer.convertToNodeSpace(touchToGL(touch));
 }
 
 // Differs from the GL point wherever the layer is scaled (the wide-screen

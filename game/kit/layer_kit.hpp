@@ -29,6 +29,9 @@ std::unique_ptr<engine::Scene> sceneWith() {
 engine::Vec2 touchToGL(const std::vector<engine::Touch>& touches);
 // ... and then into the layer's own node space.
 engine::Vec2 touchToNode(const engine::Node& layer, const std::vector<engine::Touch>& touches);
+// The same for one chosen touch (the finger a drag belongs to, DragFinger).
+engine::Vec2 touchToGL(const engine::Touch& touch);
+engine::Vec2 touchToNode(const engine::Node& layer, const engine::Touch& touch);
 
 // Praise: stops the previous praise, plays one of the seven at random (not
 // looped) and stores and returns its id.
