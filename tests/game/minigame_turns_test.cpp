@@ -250,6 +250,37 @@ TEST(MinigameTurns, AFindBeforeTheLastBoxClosedKeepsThePointerOutOfReach) {
     EXPECT_EQ(m.dragging, 0);
 }
 
+TEST(MinigameTurns, ASecondFingerNeitherMovesThePointerNorCountsNorEndsTheDrag) {
+    MinigamePlay p(1);
+    Minigame& m = *p.game;
+    p.waitReady();
+    const int target = p.targetSlot();
+    p.g.touchDown(p.grip(), 0);
+    p.g.touchMove(p.view({500.f, 500.f}), 0);
+    const Vec2 held = m.pointer->getPosition();
+
+    // A second finger lands on the pointer, dwells over the target's spot and lifts.
+    p.g.touchDown(p.grip(), 1);
+    for (int i = 0; i < 5; ++i) {
+        p.g.touchMove(p.over(target), 1);
+        p.g.tick();
+    }
+    EXPECT_EQ(m.pointer->getPosition(), held);
+    EXPECT_EQ(p.g.audio().countPlays("test5.mp3"), 0u);
+    EXPECT_EQ(p.g.audio().countPlays("Button.mp3"), 1u);
+    p.g.touchUp(p.over(target), 1);
+    EXPECT_EQ(m.dragging, 1);
+    EXPECT_EQ(m.pointer->getPosition(), held);
+
+    // The first finger still has it and finds.
+    for (int i = 0; i < 5; ++i) {
+        p.g.touchMove(p.over(target), 0);
+        p.g.tick();
+    }
+    EXPECT_EQ(m.reaction, 1);
+    EXPECT_EQ(m.spots[size_t(target)]->getTag(), Minigame::kSpotDone);
+}
+
 TEST(MinigameTurns, FindSoonAfterMissRunsOneReactionAndOneIdleLoop) {
     MinigamePlay p(1);
     Minigame& m = *p.game;

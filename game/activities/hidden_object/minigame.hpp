@@ -12,6 +12,7 @@
 #include "engine/scene/progress_bar.hpp"
 #include "engine/scene/scene.hpp"
 #include "engine/scene/sprite.hpp"
+#include "game/kit/drag_finger.hpp"
 
 class SettingPannel;
 
@@ -70,6 +71,9 @@ public:
     int pointerShift = 0;
     // Set by a find or the skip, cleared by the next turn start.
     bool turnWon = false;
+    // The finger that picked the pointer up: only it moves the pointer and
+    // counts dwell, and only its lift ends the drag.
+    DragFinger finger;
 
     engine::Sprite* background = nullptr;
     engine::Sprite* skipButton = nullptr;

@@ -100,7 +100,9 @@ void Minigame::returnPointerHome() {
 }
 
 void Minigame::onTouchesBegan(const std::vector<engine::Touch>& touches) {
-    touchPoint = touchToNode(*this, touches);
+    const engine::Touch* touch = finger.pickBegan(touches);
+    if (!touch) return;
+    touchPoint = touchToNode(*this, *touch);
     if (skipButton->boundingBox().containsPoint(touchPoint)) {
         audio().playEffect("Button.mp3");
         skipButton->runAction(act::sequence(act::scaleTo(0.2f, 0.7f * POSXY()), act::scaleTo(0.2f, POSXY())));
@@ -116,11 +118,14 @@ void Minigame::onTouchesBegan(const std::vector<engine::Touch>& touches) {
         pointer->stopAllActions();
         pointer->setScale(0.8f * POSX(), 0.8f * POSY());
         dragging = 1;
+        finger.hold(*touch);
     }
 }
 
 void Minigame::onTouchesMoved(const std::vector<engine::Touch>& touches) {
-    touchPoint = touchToNode(*this, touches);
+    const engine::Touch* touch = finger.pick(touches);
+    if (!touch) return;
+    touchPoint = touchToNode(*this, *touch);
     if (dragging != 1) return;
     pointer->setPosition(touchPoint);
     // The pointer hangs from its top centre; its lower end is what the player
@@ -140,7 +145,10 @@ void Minigame::onTouchesMoved(const std::vector<engine::Touch>& touches) {
 }
 
 void Minigame::onTouchesEnded(const std::vector<engine::Touch>& touches) {
-    touchPoint = touchToNode(*this, touches);
+    const engine::Touch* touch = finger.pick(touches);
+    if (!touch) return;
+    finger.release();
+    touchPoint = touchToNode(*this, *touch);
     if (dragging != 1) return;
     dragging = 0;
     returnPointerHome();
@@ -167,6 +175,7 @@ void Minigame::find(int slot) {
     reopenBox(slot);
 
     dragging = 0;
+    finger.release();
     pointer->setScale(0.8f * POSX(), 0.8f * POSY());
     pointer->setPosition(pointerHome());
     pointer->stopAllActions();
@@ -179,6 +188,7 @@ void Minigame::miss(int slot) {
     spots[slot]->setTag(kSpotDone);
     reopenBox(slot);
     dragging = 0;
+    finger.release();
     returnPointerHome();
 }
 
