@@ -135,14 +135,19 @@ void Playarea::buildPalette() {
 }
 
 void Playarea::onTouchesBegan(const std::vector<engine::Touch>& touches) {
+    const engine::Touch* touch = finger.pickBegan(touches);
+    if (!touch) return;
+    finger.hold(*touch);
     // Only remembered: a touch that never moves paints nothing.
-    touchPoint = touchToNode(*this, touches);
+    touchPoint = touchToNode(*this, *touch);
 }
 
 void Playarea::onTouchesMoved(const std::vector<engine::Touch>& touches) {
-    touchPoint = touchToNode(*this, touches);
+    const engine::Touch* held = finger.pick(touches);
+    if (!held) return;
+    const engine::Touch& touch = *held;
+    touchPoint = touchToNode(*this, touch);
     isScrool = true;
-    const engine::Touch& touch = touches.front();
     const engine::Director& director = engine::context().director();
     const Vec2 current = convertToNodeSpace(director.convertToGL(touch.location));
     const Vec2 previous = convertToNodeSpace(director.convertToGL(touch.previousLocation));
@@ -182,7 +187,10 @@ void Playarea::pickBrushSize(engine::Sprite& button, float scale) {
 }
 
 void Playarea::onTouchesEnded(const std::vector<engine::Touch>& touches) {
-    touchPoint = touchToNode(*this, touches);
+    const engine::Touch* touch = finger.pick(touches);
+    if (!touch) return;
+    finger.release();
+    touchPoint = touchToNode(*this, *touch);
     engine::log("x=%f y=%f", touchPoint.x, touchPoint.y);
     isScrool = false;
 

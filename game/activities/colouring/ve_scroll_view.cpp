@@ -180,13 +180,19 @@ void VEScrollView::visitCells(engine::RenderSink& sink, const engine::AffineTran
 }
 
 void VEScrollView::onTouchesBegan(const std::vector<engine::Touch>& touches) {
-    if (!touches.empty()) onTouchBegan(touches.front());
+    const engine::Touch* touch = finger_.pickBegan(touches);
+    if (!touch) return;
+    finger_.hold(*touch);
+    onTouchBegan(*touch);
 }
 void VEScrollView::onTouchesMoved(const std::vector<engine::Touch>& touches) {
-    if (!touches.empty()) onTouchMoved(touches.front());
+    if (const engine::Touch* touch = finger_.pick(touches)) onTouchMoved(*touch);
 }
 void VEScrollView::onTouchesEnded(const std::vector<engine::Touch>& touches) {
-    if (!touches.empty()) onTouchEnded(touches.front());
+    const engine::Touch* touch = finger_.pick(touches);
+    if (!touch) return;
+    finger_.release();
+    onTouchEnded(*touch);
 }
 
 void VEScrollView::onTouchBegan(const engine::Touch& touch) {

@@ -12,6 +12,7 @@
 #include "engine/core/touch.hpp"
 #include "engine/scene/layer.hpp"
 #include "engine/scene/nine_slice_sprite.hpp"
+#include "game/kit/drag_finger.hpp"
 
 class VEScrollView : public engine::Layer {
 public:
@@ -31,7 +32,9 @@ public:
     void visit(engine::RenderSink& sink, const engine::AffineTransform& parentWorld) override;
     engine::Rect boundingBox() const override;
 
-    // Single-touch handlers; the set handlers pass them the first touch.
+    // Single-touch handlers. The set handlers pass them one finger: the
+    // first one down, until it lifts (also when it began outside the view, so
+    // that no other finger scrolls the list meanwhile).
     virtual void onTouchBegan(const engine::Touch& touch);
     virtual void onTouchMoved(const engine::Touch& touch);
     virtual void onTouchEnded(const engine::Touch& touch);
@@ -78,6 +81,7 @@ public:
     ClickHandler clickHandler = nullptr;
 
 private:
+    DragFinger finger_;
     void visitCells(engine::RenderSink& sink, const engine::AffineTransform& world);
     void updateScrollBar();
     // The scroll range beyond the view: cellsExtent - viewSize, never negative.
