@@ -3,7 +3,9 @@
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
+#include <utility>
 
 #include "engine/assets/file_utils.hpp"
 #include "engine/audio/sdl/sdl_mixer_audio_engine.hpp"
@@ -65,6 +67,21 @@ TEST_F(SdlMixerAudio, VolumeAndPauseReachPlayingAndLaterEffects) {
     audio_->playBackgroundMusic("Title.mp3", false);
     EXPECT_FLOAT_EQ(audio_->getBackgroundMusicVolume(), 0.25f);  // kept across tracks
     EXPECT_EQ(Mix_VolumeMusic(-1), 32);
+}
+
+// Music switched off is volume 0: a tune that replaces the music for a while,
+// and the music that comes back after it, must stay at that volume.
+TEST_F(SdlMixerAudio, TheMusicVolumeSurvivesEveryChangeOfTrack) {
+    for (float volume : {0.f, 0.2f}) {
+        SCOPED_TRACE(volume);
+        audio_->setBackgroundMusicVolume(volume);
+        for (auto [track, loop] : {std::pair{"twinkle.mp3", false}, std::pair{"Bg_Music.mp3", true}}) {
+            audio_->stopBackgroundMusic();
+            audio_->playBackgroundMusic(track, loop);
+            EXPECT_FLOAT_EQ(audio_->getBackgroundMusicVolume(), volume) << track;
+            EXPECT_EQ(Mix_VolumeMusic(-1), static_cast<int>(std::lround(volume * MIX_MAX_VOLUME))) << track;
+        }
+    }
 }
 
 TEST_F(SdlMixerAudio, AMissingFileIsLoggedOnceAndPlaysNothing) {
