@@ -24,7 +24,9 @@ TEST(DragFinger, FreeReadsTheFirstTouchHeldReadsOnlyItsOwn) {
     EXPECT_TRUE(f.holding());
 
     // The holder's id beginning again: its end was lost; it starts afresh.
-    const engine::Touch* again = f.pickBegan({touch(4), touch(7)});
+    // The set outlives the pointer picked from it.
+    const std::vector<engine::Touch> lostEnd{touch(4), touch(7)};
+    const engine::Touch* again = f.pickBegan(lostEnd);
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->id, 7);
     EXPECT_FALSE(f.holding());
