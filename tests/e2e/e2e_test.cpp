@@ -115,6 +115,31 @@ TEST(EndToEnd, LaunchShowsTheSplashThenTheTitleAndPlayLeadsToTheLevelSelection) 
                                                               }));
 }
 
+// scripts/level2.txt plays level 2 to its end panel: the hidden-object game
+// with the care tools, the care activity step by step, and back.
+TEST(EndToEnd, TheLevelTwoScriptPlaysBothActivitiesToTheEndPanelAndBack) {
+    if (!fs::exists(fs::path(TW_ASSET_DIR) / "Careview_BG.png"))
+        GTEST_SKIP() << "the asset pack is not built";
+    const fs::path script = fs::path(TW_SCRIPTS_DIR) / "level2.txt";
+    const TidewynRun run = runTidewyn("level2", {"--script", script.string()});
+    ASSERT_EQ(run.exitCode, 0) << run.log;
+    EXPECT_EQ(sceneSequence(run.log), (std::vector<std::string>{"SplashScreen", "Main_Screen", "Level_Screen",
+                                                                "Minigame", "Care_View", "Level_Screen"}))
+        << run.log;
+    std::ifstream in(script);
+    size_t shots = 0;
+    for (std::string line; std::getline(in, line);) {
+        const size_t at = line.find("screenshot ");
+        if (at == std::string::npos || line[0] == '#') continue;
+        const std::string name = line.substr(at + 11);
+        EXPECT_TRUE(fs::exists(run.shots / (name + ".png"))) << name;
+        ++shots;
+    }
+    EXPECT_GE(shots, 20u);
+    // The heart on her bump, tinted pink by the fourth spray.
+    EXPECT_TRUE(probesHold(run.shots / "24_care_end_panel.png", {{"the pink tattoo", 380, 372, 'r'}}));
+}
+
 TEST(EndToEnd, AMalformedScriptStopsWithItsLineAndExitCodeTwo) {
     const TidewynRun run = runTidewyn("malformed", {"--script", std::string(TW_E2E_DIR) + "/malformed.txt"});
     EXPECT_EQ(run.exitCode, 2);
