@@ -69,23 +69,30 @@ bool FileUtils::warnOnce(const std::string& name, const std::string& line) {
     return true;
 }
 
-bool readPngSize(const std::string& path, int& width, int& height) {
+bool readPngSize(const std::string& path, int& width, int& height, std::string* why) {
     // Signature (8 bytes), then the IHDR chunk: length (4), type (4), width and
     // height as big-endian 32-bit numbers.
     static constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    const auto refuse = [&](const std::string& reason) {
+        if (why) *why = reason;
+        return false;
+    };
     std::ifstream in(path, std::ios::binary);
     unsigned char head[24];
-    if (!in.read(reinterpret_cast<char*>(head), sizeof head)) return false;
+    if (!in.read(reinterpret_cast<char*>(head), sizeof head)) return refuse("too short for a PNG");
     for (int i = 0; i < 8; ++i)
-        if (head[i] != kSignature[i]) return false;
-    if (head[12] != 'I' || head[13] != 'H' || head[14] != 'D' || head[15] != 'R') return false;
+        if (head[i] != kSignature[i]) return refuse("not a PNG");
+    if (head[12] != 'I' || head[13] != 'H' || head[14] != 'D' || head[15] != 'R')
+        return refuse("no PNG header chunk");
     auto be32 = [&](int at) {
         return (uint32_t(head[at]) << 24) | (uint32_t(head[at + 1]) << 16) | (uint32_t(head[at + 2]) << 8) |
                uint32_t(head[at + 3]);
     };
     const uint32_t w = be32(16), h = be32(20);
-    // PNG allows up to 2^31-1; anything near that is a broken file for a game.
-    if (w == 0 || h == 0 || w > 32768 || h > 32768) return false;
+    if (w == 0 || h == 0) return refuse("declares an empty image");
+    if (w > uint32_t(kMaxImageSide) || h > uint32_t(kMaxImageSide))
+        return refuse("declares " + std::to_string(w) + "x" + std::to_string(h) + ", over the limit of " +
+                      std::to_string(kMaxImageSide) + " a side");
     width = int(w);
     height = int(h);
     return true;

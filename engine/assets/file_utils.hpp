@@ -36,7 +36,12 @@ private:
     std::set<std::string> warned_;
 };
 
-// Width and height from a PNG's IHDR chunk; false when the bytes are no PNG.
-bool readPngSize(const std::string& path, int& width, int& height);
+// Widest and tallest image the game accepts (a tablet screen is well within);
+// larger ones are refused before anything is allocated for them.
+constexpr int kMaxImageSide = 8192;
+
+// Width and height from a PNG's IHDR chunk; false when the bytes are no PNG or
+// a side is 0 or over kMaxImageSide (`why`, when given, says which).
+bool readPngSize(const std::string& path, int& width, int& height, std::string* why = nullptr);
 
 }  // namespace engine

@@ -203,8 +203,9 @@ bool HostSession::saveScreenshot(GlRenderer& renderer, uint32_t framebuffer, int
                                  const std::string& path) {
     PixelImage image = renderer.readPixels(framebuffer, pixelWidth, pixelHeight);
     for (size_t i = 3; i < image.rgba.size(); i += 4) image.rgba[i] = 255;
-    if (!encodeImageFile(path, ImageFormat::Png, image)) {
-        log("host: could not write screenshot %s", path.c_str());
+    std::string error;
+    if (!encodeImageFile(path, ImageFormat::Png, image, error)) {
+        log("host: could not write screenshot %s: %s", path.c_str(), error.c_str());
         return false;
     }
     log("host: screenshot %s", path.c_str());

@@ -1,13 +1,24 @@
 #pragma once
 // Encoding and decoding of RGBA pixels with SDL2_image; no video subsystem is
 // needed, so render targets and logic-only runs can both write pictures.
+//
+// Decoding takes bytes in memory and only PNG and JPEG. Before the decoder
+// sees them, their structure is checked (every PNG chunk inside the buffer and
+// an end chunk present; a JPEG frame header before the image data) and their
+// declared size against the limit, so a hostile file is refused in bounded
+// time and before any large allocation.
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "engine/assets/file_utils.hpp"
 #include "engine/render/render_device.hpp"
 
 namespace engine {
+
+// Largest image file read at all.
+constexpr size_t kMaxImageFileBytes = size_t(64) << 20;
 
 struct RgbaImage {
     int width = 0;
@@ -16,14 +27,32 @@ struct RgbaImage {
     std::vector<uint8_t> pixels;
 };
 
-// Writes `rgba` (width * height * 4 bytes, rows from the top) to `path`.
+// Encodes `rgba` (width * height * 4 bytes, rows from the top) into `out`.
 // `premultiplied` pixels are brought back to straight alpha first, as image
-// files expect. JPEG drops alpha. The file is complete when this returns;
-// false when it could not be written.
-bool encodeImage(const std::string& path, const uint8_t* rgba, int width, int height, ImageFormat format,
-                 bool premultiplied = false, int jpegQuality = 90);
+// files expect. JPEG drops alpha. False (with `error`) when the encoder failed.
+bool encodeImage(std::vector<uint8_t>& out, const uint8_t* rgba, int width, int height, ImageFormat format,
+                 bool premultiplied, int jpegQuality, std::string& error);
 
-// Reads any format SDL2_image knows into straight-alpha RGBA; false on failure.
-bool decodeImage(const std::string& path, RgbaImage& out);
+// Encodes and writes `path` as a whole (writeFileAtomically): on any failure
+// the old file stays as it was. The file is complete when this returns.
+bool encodeImage(const std::string& path, const uint8_t* rgba, int width, int height, ImageFormat format,
+                 bool premultiplied, int jpegQuality, std::string& error);
+inline bool encodeImage(const std::string& path, const uint8_t* rgba, int width, int height,
+                        ImageFormat format, bool premultiplied = false, int jpegQuality = 90) {
+    std::string error;
+    return encodeImage(path, rgba, width, height, format, premultiplied, jpegQuality, error);
+}
+
+// PNG or JPEG bytes into straight-alpha RGBA. False (with `error`, and `out`
+// untouched) for other formats, broken structure or a side over `maxSide`.
+bool decodeImage(std::span<const uint8_t> bytes, RgbaImage& out, std::string& error,
+                 int maxSide = kMaxImageSide);
+
+// Reads the file (at most kMaxImageFileBytes) and decodes it as above.
+bool decodeImage(const std::string& path, RgbaImage& out, std::string& error, int maxSide = kMaxImageSide);
+inline bool decodeImage(const std::string& path, RgbaImage& out) {
+    std::string error;
+    return decodeImage(path, out, error);
+}
 
 }  // namespace engine

@@ -22,9 +22,9 @@ public:
     virtual void end() = 0;
     virtual RenderSink& sink() = 0;
     virtual void clear(Color4F color) = 0;
-    // Writes the pixels to `path`; finished when it returns. False on failure
-    // (the caller logs).
-    virtual bool save(const std::string& path, ImageFormat format) = 0;
+    // Writes the pixels to `path` as a whole; finished when it returns. False
+    // (with `error`; the old file untouched) on failure; the caller logs.
+    virtual bool save(const std::string& path, ImageFormat format, std::string& error) = 0;
     // The texture that shows the target's pixels (drawn by the RenderTexture).
     virtual const Texture* texture() const = 0;
     virtual int pixelWidth() const = 0;

@@ -13,13 +13,17 @@ Texture* TextureCache::getMutable(const std::string& name) {
     // render device decodes the pixels when it first draws the texture.
     const std::string path = context().files().fullPathForFilename(name);
     int w = 0, h = 0;
+    std::string why;
     std::unique_ptr<Texture> tex;
-    if (!path.empty() && readPngSize(path, w, h)) {
+    if (!path.empty() && readPngSize(path, w, h, &why)) {
         tex = std::make_unique<Texture>(name, w, h, false);
         tex->setPath(path);
     } else {
         // Cached like a real image, so the name is logged only the first time.
-        log("%s image: %s", path.empty() ? "missing" : "broken", name.c_str());
+        if (path.empty())
+            log("missing image: %s", name.c_str());
+        else
+            log("broken image: %s (%s)", name.c_str(), why.c_str());
         tex = std::make_unique<Texture>(name, kPlaceholderSize, kPlaceholderSize, true);
     }
     Texture* raw = tex.get();

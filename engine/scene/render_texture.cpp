@@ -29,11 +29,11 @@ void RecordingRenderTarget::clear(Color4F) {
     total_ = 0;
 }
 
-bool RecordingRenderTarget::save(const std::string& path, ImageFormat format) {
+bool RecordingRenderTarget::save(const std::string& path, ImageFormat format, std::string& error) {
     // The stand-in has no pixels: a transparent (black as JPEG) canvas of the
     // right size keeps the file valid for whoever opens it next.
     const std::vector<uint8_t> pixels(size_t(w_) * size_t(h_) * 4, 0);
-    return encodeImage(path, pixels.data(), w_, h_, format);
+    return encodeImage(path, pixels.data(), w_, h_, format, false, 90, error);
 }
 
 void RecordingRenderTarget::drawTriangles(const Texture* texture, BlendFunc blend,
@@ -112,8 +112,9 @@ bool RenderTexture::saveToFile(const std::string& fileName, ImageFormat format) 
         return false;
     }
     if (drawing_) end();
-    if (!target_->save(path, format)) {
-        log("could not save picture to %s", path.c_str());
+    std::string error;
+    if (!target_->save(path, format, error)) {
+        log("could not save picture to %s: %s", path.c_str(), error.c_str());
         return false;
     }
     return true;

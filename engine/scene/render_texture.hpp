@@ -32,7 +32,7 @@ public:
     void end() override;
     RenderSink& sink() override { return *this; }
     void clear(Color4F color) override;
-    bool save(const std::string& path, ImageFormat format) override;
+    bool save(const std::string& path, ImageFormat format, std::string& error) override;
     const Texture* texture() const override { return &texture_; }
     int pixelWidth() const override { return w_; }
     int pixelHeight() const override { return h_; }

@@ -1,7 +1,13 @@
 #include "engine/render/texture_cache.hpp"
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
 #include "engine/scene/sprite.hpp"
 #include "scene_env.hpp"
+#include "tests/fixtures/hostile_files.hpp"
 
 namespace engine::test {
 namespace {
@@ -33,6 +39,23 @@ TEST_F(TextureCacheTest, MissingImageStandsAsPlaceholderLoggedOnce) {
         EXPECT_TRUE(s->getTexture()->isPlaceholder());
     }
     EXPECT_EQ(log().count("missing image: no_such_picture.png"), 1u);
+}
+
+TEST_F(TextureCacheTest, ImagesDeclaringHugeSizesStandAsTheSmallPlaceholder) {
+    const auto dir = std::filesystem::temp_directory_path() / ("tw_huge_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    ctx().files().addSearchPath(dir.string(), true);
+    for (uint32_t side : {20000u, 32768u}) {
+        const std::string name = "huge_" + std::to_string(side) + ".png";
+        const tw_test::Bytes bytes = tw_test::pngHeaderOnly(side, side);
+        std::ofstream(dir / name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        const Texture* t = ctx().textures().get(name);
+        EXPECT_TRUE(t->isPlaceholder()) << name;
+        EXPECT_EQ(t->width(), TextureCache::kPlaceholderSize) << name;
+        EXPECT_EQ(log().count("broken image: " + name + " (declares " + std::to_string(side) + "x"), 1u);
+    }
+    std::filesystem::remove_all(dir);
 }
 
 TEST_F(TextureCacheTest, ReplacingTheImageTakesTheNewSize) {

@@ -63,8 +63,11 @@ void GlRenderTarget::clear(Color4F color) {
     }
 }
 
-bool GlRenderTarget::save(const std::string& path, ImageFormat format) {
-    if (!framebuffer_.valid()) return false;
+bool GlRenderTarget::save(const std::string& path, ImageFormat format, std::string& error) {
+    if (!framebuffer_.valid()) {
+        error = "no framebuffer";
+        return false;
+    }
     GLint previous = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
     PixelImage image =
@@ -72,7 +75,7 @@ bool GlRenderTarget::save(const std::string& path, ImageFormat format) {
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
     // Stored premultiplied: over black for JPEG is the stored colour itself.
     if (format == ImageFormat::Png) unpremultiplyAlpha(image);
-    return encodeImageFile(path, format, image);
+    return encodeImageFile(path, format, image, error);
 }
 
 }  // namespace engine

@@ -21,7 +21,7 @@ public:
     void end() override;
     RenderSink& sink() override;
     void clear(Color4F color) override;
-    bool save(const std::string& path, ImageFormat format) override;
+    bool save(const std::string& path, ImageFormat format, std::string& error) override;
     const Texture* texture() const override { return &texture_; }
     int pixelWidth() const override { return framebuffer_.width(); }
     int pixelHeight() const override { return framebuffer_.height(); }

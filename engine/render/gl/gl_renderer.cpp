@@ -12,6 +12,7 @@
 #include "engine/core/context.hpp"
 #include "engine/render/gl/gl_render_target.hpp"
 #include "engine/render/gl/gl_sampling.hpp"
+#include "engine/render/image_codec.hpp"
 #include "engine/render/texture.hpp"
 #include "engine/render/texture_cache.hpp"
 
@@ -145,6 +146,9 @@ bool GlRenderer::trimToContent(const UvBox& content, std::span<const Vertex> in,
 }
 
 GlRenderer::GlRenderer() {
+    GLint maxSide = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSide);
+    if (maxSide > 0) maxTextureSide_ = std::min(maxTextureSide_, static_cast<int>(maxSide));
     GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader);
     GLuint fs = compile(GL_FRAGMENT_SHADER, kFragmentShader);
     if (vs && fs) {
@@ -501,12 +505,14 @@ uint32_t GlRenderer::textureHandle(const Texture* texture, const TextureAtlas::P
 
 void GlRenderer::upload(Texture& texture) {
     PixelImage image;
-    bool decoded = !texture.isPlaceholder() && decodeImageFile(texture.path(), image);
+    std::string error;
+    bool decoded = !texture.isPlaceholder() && decodeImageFile(texture.path(), image, error, maxTextureSide_);
     if (!decoded) {
         if (!texture.isPlaceholder() && reportedFailures_.insert(texture.name()).second)
-            log("renderer: cannot decode image %s (%s), drawing a placeholder", texture.name().c_str(),
-                texture.path().c_str());
-        image = checkerImage(texture.width(), texture.height());
+            log("renderer: cannot decode image %s (%s: %s), drawing a placeholder", texture.name().c_str(),
+                texture.path().c_str(), error.c_str());
+        // Small whatever the file declared; the quad stretches it.
+        image = checkerImage(TextureCache::kPlaceholderSize, TextureCache::kPlaceholderSize);
     } else {
         premultiplyAlpha(image);
     }

@@ -32,6 +32,7 @@
 #include "engine/base/geometry.hpp"
 #include "engine/render/gl/pixel_image.hpp"
 #include "engine/render/gl/texture_atlas.hpp"
+#include "engine/render/image_codec.hpp"
 #include "engine/render/render_device.hpp"
 #include "engine/render/render_sink.hpp"
 
@@ -152,6 +153,9 @@ private:
     std::map<uint32_t, uint64_t> uploaded_;
     std::set<uint32_t> targetTextures_;
     std::set<std::string> reportedFailures_;
+    // Images wider or taller than this (the device's limit, at most
+    // kMaxImageSide) are refused before they are decoded.
+    int maxTextureSide_ = kMaxImageSide;
 
     uint64_t frame_ = 0;
     uint64_t drawCalls_ = 0;

@@ -6,10 +6,13 @@
 
 namespace engine {
 
-bool decodeImageFile(const std::string& path, PixelImage& out) {
-    if (path.empty()) return false;
+bool decodeImageFile(const std::string& path, PixelImage& out, std::string& error, int maxSide) {
+    if (path.empty()) {
+        error = "no file";
+        return false;
+    }
     RgbaImage decoded;
-    if (!decodeImage(path, decoded)) return false;
+    if (!decodeImage(path, decoded, error, maxSide)) return false;
     out.width = decoded.width;
     out.height = decoded.height;
     out.rgba = std::move(decoded.pixels);
@@ -61,9 +64,18 @@ PixelImage checkerImage(int width, int height) {
     return img;
 }
 
+bool encodeImageFile(const std::string& path, ImageFormat format, const PixelImage& image,
+                     std::string& error) {
+    if (image.width <= 0 || image.height <= 0 || image.rgba.size() < size_t(image.width) * image.height * 4) {
+        error = "no pixels";
+        return false;
+    }
+    return encodeImage(path, image.rgba.data(), image.width, image.height, format, false, 90, error);
+}
+
 bool encodeImageFile(const std::string& path, ImageFormat format, const PixelImage& image) {
-    if (image.width <= 0 || image.height <= 0) return false;
-    return encodeImage(path, image.rgba.data(), image.width, image.height, format);
+    std::string error;
+    return encodeImageFile(path, format, image, error);
 }
 
 }  // namespace engine

@@ -19,14 +19,19 @@ struct PixelImage {
     const uint8_t* at(int x, int y) const { return &rgba[(static_cast<size_t>(y) * width + x) * 4]; }
 };
 
-// False (image untouched) when the file is missing or not an image.
-bool decodeImageFile(const std::string& path, PixelImage& out);
+// False (image untouched, `error` set) when the file is missing, not an image,
+// or wider or taller than `maxSide`.
+bool decodeImageFile(const std::string& path, PixelImage& out, std::string& error, int maxSide);
 void premultiplyAlpha(PixelImage& image);
 void unpremultiplyAlpha(PixelImage& image);
 bool isFullyOpaque(const PixelImage& image);
-// The stand-in for a missing or broken image: magenta and black squares.
+// The stand-in for a missing or broken image: magenta and black squares. It is
+// small whatever size the broken file declared; drawing stretches it.
 PixelImage checkerImage(int width, int height);
-// PNG keeps alpha; JPEG drops it. Finished (file closed) when it returns.
+// PNG keeps alpha; JPEG drops it. Finished (file closed) when it returns; the
+// old file stays as it was when writing fails (`error` says why).
+bool encodeImageFile(const std::string& path, ImageFormat format, const PixelImage& image,
+                     std::string& error);
 bool encodeImageFile(const std::string& path, ImageFormat format, const PixelImage& image);
 
 }  // namespace engine

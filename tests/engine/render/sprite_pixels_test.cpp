@@ -176,7 +176,8 @@ TEST_F(SpritePixels, SavedPicturesDecodeWithTheTargetsSizeAndColours) {
         tw_test::quad(target->sink(), nullptr, {0, 0, 15, 20}, {200, 40, 40, 255});
         target->end();
         const std::string path = (tmp_ / k.file).string();
-        ASSERT_TRUE(target->save(path, k.format));
+        std::string error;
+        ASSERT_TRUE(target->save(path, k.format, error)) << error;
         engine::RgbaImage back;
         ASSERT_TRUE(engine::decodeImage(path, back)) << k.file;
         EXPECT_EQ(back.width, 30);
