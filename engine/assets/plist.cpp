@@ -42,9 +42,10 @@ bool parseNumber(const char* text, double& out) {
     return end != text && *end == '\0';
 }
 
-bool parseValue(const pugi::xml_node& n, PlistValue& out, std::string& error);
+bool parseValue(const pugi::xml_node& n, PlistValue& out, std::string& error, int depth);
 
-bool parseDict(const pugi::xml_node& n, PlistDict& out, std::string& error) {
+// `depth` counts the dicts and arrays around `n`, the root dict being 1.
+bool parseDict(const pugi::xml_node& n, PlistDict& out, std::string& error, int depth) {
     for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
         if (!isElement(c)) continue;
         if (std::strcmp(c.name(), "key") != 0) {
@@ -59,7 +60,7 @@ bool parseDict(const pugi::xml_node& n, PlistDict& out, std::string& error) {
             return false;
         }
         PlistValue pv;
-        if (!parseValue(value, pv, error)) {
+        if (!parseValue(value, pv, error, depth)) {
             error = "key \"" + key + "\": " + error;
             return false;
         }
@@ -69,8 +70,12 @@ bool parseDict(const pugi::xml_node& n, PlistDict& out, std::string& error) {
     return true;
 }
 
-bool parseValue(const pugi::xml_node& n, PlistValue& out, std::string& error) {
+bool parseValue(const pugi::xml_node& n, PlistValue& out, std::string& error, int depth) {
     const std::string name = n.name();
+    if ((name == "dict" || name == "array") && depth >= kMaxPlistDepth) {
+        error = "nested deeper than " + std::to_string(kMaxPlistDepth) + " levels";
+        return false;
+    }
     if (name == "string" || name == "date" || name == "data") {
         out.v = std::string(n.child_value());
     } else if (name == "real" || name == "integer") {
@@ -84,14 +89,14 @@ bool parseValue(const pugi::xml_node& n, PlistValue& out, std::string& error) {
         out.v = (name == "true");
     } else if (name == "dict") {
         auto d = std::make_shared<PlistDict>();
-        if (!parseDict(n, *d, error)) return false;
+        if (!parseDict(n, *d, error, depth + 1)) return false;
         out.v = std::move(d);
     } else if (name == "array") {
         auto a = std::make_shared<PlistArray>();
         for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
             if (!isElement(c)) continue;
             PlistValue item;
-            if (!parseValue(c, item, error)) return false;
+            if (!parseValue(c, item, error, depth + 1)) return false;
             a->push_back(std::move(item));
         }
         out.v = std::move(a);
@@ -105,6 +110,10 @@ bool parseValue(const pugi::xml_node& n, PlistValue& out, std::string& error) {
 }  // namespace
 
 bool parsePlist(const std::string& xml, PlistDict& out, std::string& error) {
+    if (xml.size() > kMaxPlistBytes) {
+        error = "longer than " + std::to_string(kMaxPlistBytes >> 20) + " MB";
+        return false;
+    }
     pugi::xml_document doc;
     const pugi::xml_parse_result r = doc.load_buffer(xml.data(), xml.size());
     if (!r) {
@@ -122,7 +131,7 @@ bool parsePlist(const std::string& xml, PlistDict& out, std::string& error) {
         return false;
     }
     PlistDict dict;
-    if (!parseDict(root, dict, error)) return false;
+    if (!parseDict(root, dict, error, 1)) return false;
     out = std::move(dict);
     return true;
 }

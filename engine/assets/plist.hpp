@@ -24,7 +24,13 @@ struct PlistValue {
     const PlistArray* array() const;
 };
 
-// Parses the root <dict>. False with `error` set when malformed.
+// Deepest nesting of dicts and arrays read, and the largest text: a hostile
+// file must not run the reader out of stack or memory.
+constexpr int kMaxPlistDepth = 32;
+constexpr size_t kMaxPlistBytes = size_t(1) << 20;
+
+// Parses the root <dict>. False with `error` set when malformed, nested deeper
+// than kMaxPlistDepth or longer than kMaxPlistBytes.
 bool parsePlist(const std::string& xml, PlistDict& out, std::string& error);
 
 }  // namespace engine

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <numbers>
+#include <sstream>
 
 #include "engine/assets/file_utils.hpp"
 #include "engine/assets/plist.hpp"
@@ -25,14 +27,42 @@ uint32_t seedFor(const std::string& name) {
     return h % 2147483646u + 1u;  // minstd_rand wants a seed in [1, 2^31 - 2]
 }
 
-bool readNumber(const PlistDict& d, const char* key, float& out, std::string& error) {
+// Every number of a particle file lies well within this; beyond it (and for
+// NaN and infinities) the file is refused rather than cast into nonsense.
+constexpr double kMaxMagnitude = 1e6;
+
+bool readNumber(const PlistDict& d, const char* key, double& out, std::string& error, double lo, double hi) {
     auto it = d.find(key);
     if (it == d.end()) return true;
     if (!it->second.isNumber()) {
         error = std::string(key) + ": expected a number";
         return false;
     }
-    out = float(it->second.number());
+    const double v = it->second.number();
+    if (!(v >= lo && v <= hi)) {  // also false for NaN
+        std::ostringstream msg;
+        msg << key << ": " << v << " is out of range (" << lo << " .. " << hi << ")";
+        error = msg.str();
+        return false;
+    }
+    out = v;
+    return true;
+}
+
+bool readNumber(const PlistDict& d, const char* key, float& out, std::string& error) {
+    double v = out;
+    if (!readNumber(d, key, v, error, -kMaxMagnitude, kMaxMagnitude)) return false;
+    out = float(v);
+    return true;
+}
+
+// A count or an enum: a whole number in [lo, hi].
+bool readWhole(const PlistDict& d, const char* key, double& out, std::string& error, double lo, double hi) {
+    if (!readNumber(d, key, out, error, lo, hi)) return false;
+    if (out != std::floor(out)) {
+        error = std::string(key) + ": expected a whole number";
+        return false;
+    }
     return true;
 }
 
@@ -43,6 +73,12 @@ bool readColor(const PlistDict& d, const char* key, Color4F& out, std::string& e
     if (!a || a->size() != 4 ||
         !std::all_of(a->begin(), a->end(), [](const PlistValue& v) { return v.isNumber(); })) {
         error = std::string(key) + ": expected an array of four numbers (r g b a)";
+        return false;
+    }
+    if (!std::all_of(a->begin(), a->end(), [](const PlistValue& v) {
+            return std::abs(v.number()) <= kMaxMagnitude;  // false for NaN
+        })) {
+        error = std::string(key) + ": a component is out of range";
         return false;
     }
     out = {float((*a)[0].number()), float((*a)[1].number()), float((*a)[2].number()),
@@ -63,9 +99,9 @@ bool parseParticleDefinition(const std::string& xml, ParticleDefinition& out, st
         }
         def.textureFileName = it->second.string();
     }
-    float maxParticles = float(def.maxParticles), src = float(def.blend.src), dst = float(def.blend.dst);
+    double maxParticles = def.maxParticles, src = def.blend.src, dst = def.blend.dst;
     const bool ok = readNumber(d, "duration", def.duration, error) &&
-                    readNumber(d, "maxParticles", maxParticles, error) &&
+                    readWhole(d, "maxParticles", maxParticles, error, 0, ParticleSystem::kMaxParticles) &&
                     readNumber(d, "emissionRate", def.emissionRate, error) &&
                     readNumber(d, "lifespan", def.lifespan, error) &&
                     readNumber(d, "lifespanVariance", def.lifespanVariance, error) &&
@@ -89,14 +125,11 @@ bool parseParticleDefinition(const std::string& xml, ParticleDefinition& out, st
                     readColor(d, "startColorVariance", def.startColorVariance, error) &&
                     readColor(d, "endColor", def.endColor, error) &&
                     readColor(d, "endColorVariance", def.endColorVariance, error) &&
-                    readNumber(d, "blendSource", src, error) && readNumber(d, "blendDestination", dst, error);
+                    readWhole(d, "blendSource", src, error, 0, 0xFFFF) &&
+                    readWhole(d, "blendDestination", dst, error, 0, 0xFFFF);
     if (!ok) return false;
-    if (maxParticles < 0.f || maxParticles > 100000.f) {
-        error = "maxParticles: out of range";
-        return false;
-    }
     def.maxParticles = int(maxParticles);
-    def.blend = {uint32_t(std::max(0.f, src)), uint32_t(std::max(0.f, dst))};
+    def.blend = {uint32_t(src), uint32_t(dst)};
     out = std::move(def);
     return true;
 }
@@ -108,6 +141,13 @@ std::unique_ptr<ParticleSystem> ParticleSystem::create(const std::string& plistN
     ps->rng_.seed(seedFor(plistName));
     ps->emitting_ = false;
     FileUtils& files = context().files();
+    const std::string path = files.fullPathForFilename(plistName);
+    std::error_code ec;
+    if (!path.empty() && std::filesystem::file_size(path, ec) > kMaxPlistBytes && !ec) {
+        files.warnOnce(plistName, "broken particle file: " + plistName + ": longer than " +
+                                      std::to_string(kMaxPlistBytes >> 20) + " MB");
+        return ps;
+    }
     const auto text = files.readText(plistName);
     if (!text) {
         files.warnOnce(plistName, "missing particle file: " + plistName);
@@ -226,15 +266,21 @@ void ParticleSystem::update(float dt) {
 
 void ParticleSystem::draw(RenderSink& sink, const AffineTransform& world) {
     if (particles_.empty()) return;
-    // One call for the whole system: four vertices per particle, quads in the
-    // usual {bl, br, tl, tr} order. uint16 indices cap one call at 16384 quads.
-    const size_t count = std::min<size_t>(particles_.size(), 16384);
+    // Four vertices per particle, quads in the usual {bl, br, tl, tr} order.
+    // uint16 indices (and the renderer) hold 65535 vertices a call, so a large
+    // system goes out in several calls of at most kQuadsPerDraw quads.
     std::vector<Vertex> verts;
     std::vector<uint16_t> idx;
-    verts.reserve(count * 4);
-    idx.reserve(count * 6);
+    const size_t count = particles_.size();
+    verts.reserve(std::min(count, kQuadsPerDraw) * 4);
+    idx.reserve(std::min(count, kQuadsPerDraw) * 6);
     const UvRect uv = uvFor(texture_, 0.f, 0.f, 1.f, 1.f);
     for (size_t i = 0; i < count; ++i) {
+        if (verts.size() == kQuadsPerDraw * 4) {
+            sink.drawTriangles(texture_, def_.blend, verts, idx);
+            verts.clear();
+            idx.clear();
+        }
         const Particle& p = particles_[i];
         const float half = p.size / 2;
         // Clockwise on screen, like node rotation.

@@ -50,6 +50,11 @@ struct Particle {
 
 class ParticleSystem : public Node {
 public:
+    // Most particles a definition may ask for.
+    static constexpr int kMaxParticles = 100000;
+    // Most quads sent in one draw call (65532 vertices, under the 16-bit index limit).
+    static constexpr size_t kQuadsPerDraw = 16383;
+
     ParticleSystem();
     // A missing or malformed file is logged once by name; the system then emits
     // nothing but is still a valid node.

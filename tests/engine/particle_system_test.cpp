@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "engine/assets/plist.hpp"
 #include "engine/base/random.hpp"
 #include "engine/render/texture.hpp"
 #include "engine/scene/node.hpp"
@@ -90,7 +91,39 @@ TEST_F(ParticleSystemTest, BadFilesAreLoggedOnceAndEmitNothing) {
         {"short_colour.plist",
          "<plist><dict><key>endColor</key><array><real>1</real><real>1</real></array></dict></plist>",
          "broken particle file: short_colour.plist: endColor"},
+        // Numbers that used to be cast without a check.
+        {"nan_count.plist", "<plist><dict><key>maxParticles</key><real>nan</real></dict></plist>",
+         "broken particle file: nan_count.plist: maxParticles: nan is out of range"},
+        {"huge_count.plist", "<plist><dict><key>maxParticles</key><real>1e39</real></dict></plist>",
+         "broken particle file: huge_count.plist: maxParticles: 1e+39 is out of range"},
+        {"half_count.plist", "<plist><dict><key>maxParticles</key><real>2.5</real></dict></plist>",
+         "broken particle file: half_count.plist: maxParticles: expected a whole number"},
+        {"huge_blend.plist", "<plist><dict><key>blendSource</key><real>1e39</real></dict></plist>",
+         "broken particle file: huge_blend.plist: blendSource: 1e+39 is out of range"},
+        {"nan_blend.plist", "<plist><dict><key>blendDestination</key><real>NaN</real></dict></plist>",
+         "broken particle file: nan_blend.plist: blendDestination"},
+        {"negative_blend.plist", "<plist><dict><key>blendSource</key><integer>-1</integer></dict></plist>",
+         "broken particle file: negative_blend.plist: blendSource"},
+        {"inf_rate.plist", "<plist><dict><key>emissionRate</key><real>inf</real></dict></plist>",
+         "broken particle file: inf_rate.plist: emissionRate"},
+        {"huge_speed.plist", "<plist><dict><key>speed</key><real>1e39</real></dict></plist>",
+         "broken particle file: huge_speed.plist: speed"},
+        {"nan_colour.plist",
+         "<plist><dict><key>startColor</key><array><real>1</real><real>nan</real><real>1</real><real>1</real>"
+         "</array></dict></plist>",
+         "broken particle file: nan_colour.plist: startColor: a component is out of range"},
+        {"deep.plist", nullptr, "broken particle file: deep.plist: key \"a\": nested deeper than 32"},
+        {"long.plist", nullptr, "broken particle file: long.plist: longer than 1 MB"},
     };
+    std::string deep = "<plist><dict><key>a</key>";
+    for (int i = 0; i < 5000; ++i) deep += "<array>";
+    writeFile(
+        "deep.plist", deep + [] {
+            std::string closing;
+            for (int i = 0; i < 5000; ++i) closing += "</array>";
+            return closing;
+        }() + "</dict></plist>");
+    writeFile("long.plist", std::string(kMaxPlistBytes + 1, ' '));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         if (c.text) writeFile(c.name, c.text);
@@ -124,6 +157,32 @@ TEST_F(ParticleSystemTest, DrawsOneQuadPerParticleWithTheDefinitionsBlend) {
     const Vec2 centre = (v[0].pos + v[3].pos) / 2;
     EXPECT_NEAR(centre.x, 300 + p.pos.x, 1e-3);
     EXPECT_NEAR(centre.y, 200 + p.pos.y, 1e-3);
+}
+
+// A system over what one draw call holds (16-bit indices) goes out in
+// several calls, every particle drawn.
+TEST_F(ParticleSystemTest, LargeSystemsDrawInSeveralCallsOfAtMost65535Vertices) {
+    for (int count : {16383, 16384, 40000, ParticleSystem::kMaxParticles}) {
+        SCOPED_TRACE(count);
+        ParticleDefinition def;
+        def.maxParticles = count;
+        def.emissionRate = 1e6f;
+        def.lifespan = 10.f;
+        auto* ps = root_->addChild(ParticleSystem::createWithDefinition(def));
+        frames(8);
+        ASSERT_EQ(ps->particles().size(), size_t(count));
+        CapturingSink sink;
+        ps->visit(sink, AffineTransform::identity());
+        size_t quads = 0;
+        for (const DrawCall& call : sink.calls) {
+            EXPECT_LE(call.vertices.size(), 65535u);
+            EXPECT_EQ(call.indices.size(), call.vertices.size() / 4 * 6);
+            for (uint16_t i : call.indices) ASSERT_LT(i, call.vertices.size());
+            quads += call.vertices.size() / 4;
+        }
+        EXPECT_EQ(quads, size_t(count));
+        ps->removeFromParent();
+    }
 }
 
 }  // namespace

@@ -58,4 +58,44 @@ TEST(PlistTest, MalformedInputIsRefusedWithAReason) {
     }
 }
 
+// Deep nesting once overflowed the stack; long files are refused unread.
+TEST(PlistTest, DeepOrLongFilesAreRefused) {
+    const auto nested = [](int depth) {
+        std::string xml = "<plist>";
+        for (int i = 0; i < depth; ++i) xml += "<dict><key>k</key>";
+        xml += "<real>1</real>";
+        for (int i = 0; i < depth; ++i) xml += "</dict>";
+        return xml + "</plist>";
+    };
+    struct Case {
+        const char* what;
+        std::string xml;
+        bool ok;
+        const char* inError;
+    };
+    const Case cases[] = {
+        {"as deep as allowed", nested(engine::kMaxPlistDepth), true, ""},
+        {"one level deeper", nested(engine::kMaxPlistDepth + 1), false, "nested deeper than 32"},
+        {"5000 deep", nested(5000), false, "nested deeper"},
+        {"over a megabyte",
+         "<plist><dict><key>a</key><string>" + std::string(engine::kMaxPlistBytes, 'x') +
+             "</string></dict></plist>",
+         false, "longer than 1 MB"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine::PlistDict d;
+        std::string error;
+        EXPECT_EQ(engine::parsePlist(c.xml, d, error), c.ok) << error;
+        EXPECT_NE(error.find(c.inError), std::string::npos) << error;
+    }
+    std::string arrays = "<plist><dict><key>a</key>";
+    for (int i = 0; i < 5000; ++i) arrays += "<array>";
+    for (int i = 0; i < 5000; ++i) arrays += "</array>";
+    engine::PlistDict d;
+    std::string error;
+    EXPECT_FALSE(engine::parsePlist(arrays + "</dict></plist>", d, error));
+    EXPECT_NE(error.find("nested deeper"), std::string::npos) << error;
+}
+
 }  // namespace

@@ -153,6 +153,7 @@ private:
     std::map<uint32_t, uint64_t> uploaded_;
     std::set<uint32_t> targetTextures_;
     std::set<std::string> reportedFailures_;
+    bool reportedLargeDraw_ = false;
     // Images wider or taller than this (the device's limit, at most
     // kMaxImageSide) are refused before they are decoded.
     int maxTextureSide_ = kMaxImageSide;
