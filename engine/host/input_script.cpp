@@ -10,7 +10,8 @@
 namespace engine {
 
 uint64_t scriptFrameAt(double seconds) {
-    if (seconds <= 0) return 0;
+    if (!(seconds > 0)) return 0;
+    seconds = std::min(seconds, kMaxScriptSeconds);
     return static_cast<uint64_t>(std::ceil(seconds / kScriptFrameSeconds - 1e-3));
 }
 
@@ -78,6 +79,8 @@ bool InputScript::parse(const std::string& text, InputScript& out, std::string& 
     std::string raw;
     int lineNo = 0;
     double cursor = 0.0;
+    const std::string maxSeconds = std::to_string(static_cast<long>(kMaxScriptSeconds));
+    const std::string maxCoordinate = std::to_string(static_cast<long>(kMaxScriptCoordinate));
     const auto fail = [&](const std::string& what) {
         error = "line " + std::to_string(lineNo) + ": " + what;
         return false;
@@ -89,15 +92,16 @@ bool InputScript::parse(const std::string& text, InputScript& out, std::string& 
         size_t at = 0;
         if (w[0] == "wait") {
             double s = 0;
-            if (w.size() != 2 || !number(w[1], s) || s < 0)
-                return fail("expected 'wait SECONDS' with SECONDS >= 0");
+            if (w.size() != 2 || !number(w[1], s) || s < 0 || s > kMaxScriptSeconds)
+                return fail("expected 'wait SECONDS' with SECONDS 0.." + maxSeconds);
             cursor += s;
+            if (cursor > kMaxScriptSeconds) return fail("the script runs past " + maxSeconds + " seconds");
             continue;
         }
         if (w[0] == "at") {
             double t = 0;
-            if (w.size() < 3 || !number(w[1], t) || t < 0)
-                return fail("expected 'at SECONDS COMMAND' with SECONDS >= 0");
+            if (w.size() < 3 || !number(w[1], t) || t < 0 || t > kMaxScriptSeconds)
+                return fail("expected 'at SECONDS COMMAND' with SECONDS 0.." + maxSeconds);
             if (t + 1e-9 < cursor) {
                 std::ostringstream msg;
                 msg << "time " << t << " is before the script's current time " << cursor
@@ -128,6 +132,10 @@ bool InputScript::parse(const std::string& text, InputScript& out, std::string& 
             for (const auto& s : a) {
                 double d = 0;
                 if (!number(s, d)) return fail(usage + ", got '" + s + "' where a number belongs");
+                const bool seconds = kind == K::Drag && v.size() == 4;
+                if (!seconds && std::abs(d) > kMaxScriptCoordinate)
+                    return fail(usage + ", got '" + s + "' (numbers within -" + maxCoordinate + ".." +
+                                maxCoordinate + ")");
                 v.push_back(d);
             }
         }
@@ -144,12 +152,15 @@ bool InputScript::parse(const std::string& text, InputScript& out, std::string& 
                 c.from = {static_cast<float>(v[1]), static_cast<float>(v[2])};
                 break;
             case K::Drag:
-                if (v[4] < 0) return fail(usage + " with SECONDS >= 0");
+                if (v[4] < 0 || v[4] > kMaxScriptSeconds)
+                    return fail(usage + " with SECONDS 0.." + maxSeconds);
                 c.from = {static_cast<float>(v[0]), static_cast<float>(v[1])};
                 c.to = {static_cast<float>(v[2]), static_cast<float>(v[3])};
                 c.frames = std::max<uint64_t>(1, scriptFrameAt(v[4]));
                 // The drag takes its time: what follows comes after it.
                 cursor += static_cast<double>(c.frames) * kScriptFrameSeconds;
+                if (cursor > kMaxScriptSeconds)
+                    return fail("the script runs past " + maxSeconds + " seconds");
                 break;
             case K::Screenshot:
                 if (!validShotName(a[0]))

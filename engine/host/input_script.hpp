@@ -40,6 +40,10 @@ struct InputScript {
 };
 
 constexpr double kScriptFrameSeconds = 1.0 / 60.0;
+// Longest script (a week of game time) and farthest coordinate accepted;
+// beyond them a line is refused rather than cast into a wrong frame or place.
+constexpr double kMaxScriptSeconds = 7 * 24 * 3600.0;
+constexpr double kMaxScriptCoordinate = 100000.0;
 uint64_t scriptFrameAt(double seconds);
 
 }  // namespace engine

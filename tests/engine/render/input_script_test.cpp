@@ -66,6 +66,16 @@ TEST(InputScript, MalformedLinesNameTheirLineAndWhatWasExpected) {
         {"screenshot ../escape", "line 1: expected 'screenshot NAME'"},
         {"seed 99999999999", "line 1: expected 'seed N'"},
         {"back now", "line 1: expected 'back'"},
+        // Numbers that used to be cast out of range: 1e20 seconds quit at frame 0.
+        {"at 1 screenshot a\nat 1e20 quit", "line 2: expected 'at SECONDS COMMAND' with SECONDS 0..604800"},
+        {"at 1e38 back", "line 1: expected 'at SECONDS COMMAND' with SECONDS 0..604800"},
+        {"wait 1e20", "line 1: expected 'wait SECONDS' with SECONDS 0..604800"},
+        {"wait 600000\nwait 600000", "line 2: the script runs past 604800 seconds"},
+        {"drag 0 0 1 1 1e30", "line 1: expected 'drag X1 Y1 X2 Y2 SECONDS' with SECONDS 0..604800"},
+        {"tap 1e39 5", "line 1: expected 'tap X Y', got '1e39' (numbers within -100000..100000)"},
+        {"move 1 5 -1e20", "got '-1e20'"},
+        {"at nan back", "line 1: expected 'at SECONDS COMMAND'"},
+        {"tap inf 3", "got 'inf' where a number belongs"},
     };
     for (const Case& c : cases) {
         InputScript s;
