@@ -79,6 +79,7 @@ bool InputScript::parse(const std::string& text, InputScript& out, std::string& 
     std::string raw;
     int lineNo = 0;
     double cursor = 0.0;
+    uint64_t dragFrames = 0;
     const std::string maxSeconds = std::to_string(static_cast<long>(kMaxScriptSeconds));
     const std::string maxCoordinate = std::to_string(static_cast<long>(kMaxScriptCoordinate));
     const auto fail = [&](const std::string& what) {
@@ -157,6 +158,10 @@ bool InputScript::parse(const std::string& text, InputScript& out, std::string& 
                 c.from = {static_cast<float>(v[0]), static_cast<float>(v[1])};
                 c.to = {static_cast<float>(v[2]), static_cast<float>(v[3])};
                 c.frames = std::max<uint64_t>(1, scriptFrameAt(v[4]));
+                dragFrames += c.frames;
+                if (dragFrames > kMaxScriptDragFrames)
+                    return fail("the drags add up to more than " + std::to_string(kMaxScriptDragFrames) +
+                                " frames");
                 // The drag takes its time: what follows comes after it.
                 cursor += static_cast<double>(c.frames) * kScriptFrameSeconds;
                 if (cursor > kMaxScriptSeconds)
@@ -188,6 +193,12 @@ bool InputScript::load(const std::string& path, InputScript& out, std::string& e
         error = "cannot read script " + path;
         return false;
     }
+    f.seekg(0, std::ios::end);
+    if (f.tellg() > std::streamoff(kMaxScriptBytes)) {
+        error = path + ": longer than " + std::to_string(kMaxScriptBytes >> 20) + " MB";
+        return false;
+    }
+    f.seekg(0);
     std::stringstream text;
     text << f.rdbuf();
     if (!parse(text.str(), out, error)) {

@@ -76,6 +76,8 @@ TEST(InputScript, MalformedLinesNameTheirLineAndWhatWasExpected) {
         {"move 1 5 -1e20", "got '-1e20'"},
         {"at nan back", "line 1: expected 'at SECONDS COMMAND'"},
         {"tap inf 3", "got 'inf' where a number belongs"},
+        // One move a frame: a week of dragging would be 36 million events.
+        {"drag 0 0 1 1 10000\ndrag 0 0 1 1 10000", "line 2: the drags add up to more than 1000000 frames"},
     };
     for (const Case& c : cases) {
         InputScript s;
