@@ -36,8 +36,15 @@ const char* commandLineHelp() {
            "  --record FILE    write this session's input as a script (window only)\n"
            "  --shots DIR      where script screenshots go (default: current folder)\n"
            "  --seed N         seed of the random source (default 1)\n"
+           "  --max-frames N   stop after N frames with exit code 3 (a script stops\n"
+           "                   after an hour of game time unless this is given)\n"
            "  --mute           effects and music at volume 0\n"
            "  --help           this text\n";
+}
+
+uint64_t frameLimit(const HostOptions& options) {
+    if (options.maxFrames) return *options.maxFrames;
+    return options.scriptFile.empty() ? 0 : kScriptFrameCeiling;
 }
 
 ParseOutcome parseCommandLine(const std::vector<std::string>& args, HostOptions& out, std::string& error) {
@@ -104,6 +111,14 @@ ParseOutcome parseCommandLine(const std::vector<std::string>& args, HostOptions&
                 return ParseOutcome::Error;
             }
             out.seed = static_cast<uint32_t>(s);
+        } else if (name == "--max-frames") {
+            if (!value(v)) return ParseOutcome::Error;
+            uint64_t n = 0;
+            if (!parseUint(v, 1000000000000ull, n) || n == 0) {
+                error = "bad --max-frames value '" + v + "' (expected a whole number 1..1000000000000)";
+                return ParseOutcome::Error;
+            }
+            out.maxFrames = n;
         } else if (name == "--mute") {
             if (!flag()) return ParseOutcome::Error;
             out.mute = true;

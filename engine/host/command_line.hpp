@@ -2,7 +2,7 @@
 // The executable's command line:
 //   tidewyn [--assets DIR] [--data-dir DIR] [--window WxH] [--fullscreen]
 //           [--headless] [--script FILE] [--record FILE] [--shots DIR]
-//           [--seed N] [--mute] [--help]
+//           [--seed N] [--max-frames N] [--mute] [--help]
 // Values follow their option as the next argument or after '='.
 #include <cstdint>
 #include <optional>
@@ -22,10 +22,19 @@ struct HostOptions {
     std::string recordFile;
     std::string shotsDir = ".";
     std::optional<uint32_t> seed;
+    // The run stops after this many frames, with exit code 3 (kFrameLimitExit).
+    std::optional<uint64_t> maxFrames;
     bool mute = false;
     // Where the build put the asset pack (searched last); set by the executable.
     std::string builtAssetDir;
 };
+
+// A scripted run that is still going after an hour of game time is stuck:
+// without --max-frames it stops there.
+constexpr uint64_t kScriptFrameCeiling = 60ull * 60 * 60;
+constexpr int kFrameLimitExit = 3;
+// The frame limit of a run: --max-frames, else the ceiling for a script, else none (0).
+uint64_t frameLimit(const HostOptions& options);
 
 enum class ParseOutcome { Run, Help, Error };
 

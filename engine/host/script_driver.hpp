@@ -21,6 +21,7 @@ public:
     bool deliver();
     // Screenshot names asked for since the last call.
     std::vector<std::string> takeScreenshots();
+    bool screenshotsPending() const { return !shots_.empty(); }
     // All events delivered and the frame after the last one run.
     bool done() const;
 

@@ -10,6 +10,7 @@
 #include "engine/host/host_dialogs.hpp"
 #include "engine/host/input_script.hpp"
 #include "engine/host/script_driver.hpp"
+#include "engine/host/stop_signals.hpp"
 #include "engine/render/gl/gl_framebuffer.hpp"
 #include "engine/render/gl/gl_renderer.hpp"
 #include "engine/render/gl/headless_gl_context.hpp"
@@ -31,6 +32,7 @@ int HeadlessHost::run(const HostOptions& options, const ApplicationFactory& make
     }
     // Real decoding into a device that plays nowhere.
     SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
+    StopSignals::install();
 
     const int w = options.windowWidth, h = options.windowHeight;
     std::string glError;
@@ -64,20 +66,36 @@ int HeadlessHost::run(const HostOptions& options, const ApplicationFactory& make
         ScriptDriver driver(script, session, w, h);
         driver.applyLeadingSeeds();
         session.launch(makeApp);
-        while (!session.quitRequested()) {
-            if (!driver.deliver()) break;
+        const uint64_t limit = frameLimit(options);
+        while (true) {
+            if (const int signal = StopSignals::caught()) {
+                log("host: stopped by signal %d", signal);
+                code = StopSignals::exitCode(signal);
+                break;
+            }
+            const bool quitting = !driver.deliver();
             session.showPendingDialogs();
-            if (session.quitRequested() || driver.done()) break;
+            // A screenshot asked for on the last frame still shows that frame.
+            const bool ending = quitting || session.quitRequested() || driver.done();
+            if (ending && !driver.screenshotsPending()) break;
+            if (limit != 0 && session.steps() >= limit) {
+                log("host: stopped at the frame limit of %llu frames",
+                    static_cast<unsigned long long>(limit));
+                code = kFrameLimitExit;
+                break;
+            }
             session.step();
             if (renderer) session.draw(*renderer, window->framebuffer(), w, h);
             for (const std::string& name : driver.takeScreenshots()) {
                 const std::string path = (std::filesystem::path(options.shotsDir) / (name + ".png")).string();
                 if (!renderer) {
                     log("host: no screenshot %s without GL", path.c_str());
+                    code = 1;
                 } else if (!session.saveScreenshot(*renderer, window->framebuffer(), w, h, path)) {
                     code = 1;
                 }
             }
+            if (ending) break;
         }
         log("host: headless run ends after %llu frames", static_cast<unsigned long long>(session.steps()));
     }

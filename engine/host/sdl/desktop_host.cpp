@@ -12,26 +12,28 @@
 
 #include "engine/base/log.hpp"
 #include "engine/core/director.hpp"
+#include "engine/host/host_dialogs.hpp"
 #include "engine/host/input_script.hpp"
 #include "engine/host/script_driver.hpp"
 #include "engine/host/script_recorder.hpp"
 #include "engine/host/sdl/desktop_input.hpp"
 #include "engine/host/sdl/frame_clock.hpp"
 #include "engine/host/sdl/sdl_dialogs.hpp"
+#include "engine/host/stop_signals.hpp"
 #include "engine/render/gl/gl_renderer.hpp"
 
 namespace engine {
 
 namespace {
 
-void takeScreenshot(const HostOptions& options, SDL_Window* window, HostSession& session,
+bool takeScreenshot(const HostOptions& options, SDL_Window* window, HostSession& session,
                     GlRenderer& renderer, const std::string& name) {
     int pw = 0, ph = 0;
     SDL_GL_GetDrawableSize(window, &pw, &ph);
     std::error_code ec;
     std::filesystem::create_directories(options.shotsDir, ec);
     const std::string path = (std::filesystem::path(options.shotsDir) / (name + ".png")).string();
-    session.saveScreenshot(renderer, 0, pw, ph, path);
+    return session.saveScreenshot(renderer, 0, pw, ph, path);
 }
 
 }  // namespace
@@ -46,6 +48,7 @@ int DesktopHost::run(const HostOptions& options, const ApplicationFactory& makeA
             return 2;
         }
     }
+    StopSignals::install();
     SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
@@ -83,7 +86,11 @@ int DesktopHost::run(const HostOptions& options, const ApplicationFactory& makeA
         if (renderer.ok()) renderer.warmUp(0, pw, ph);
         log("host: window on the %s video driver, %s, drawable %dx%d", SDL_GetCurrentVideoDriver(),
             renderer.deviceName().c_str(), pw, ph);
-        SdlDialogs dialogs(window);
+        // A script must never wait for a player: its dialogs answer as the
+        // headless host's do.
+        SdlDialogs windowDialogs(window);
+        LoggingDialogs scriptDialogs;
+        HostDialogs& dialogs = script ? static_cast<HostDialogs&>(scriptDialogs) : windowDialogs;
         HostSession session(options, renderer.ok() ? &renderer : nullptr, dialogs);
         ScriptRecorder recorder;
         if (!options.recordFile.empty()) {
@@ -103,11 +110,17 @@ int DesktopHost::run(const HostOptions& options, const ApplicationFactory& makeA
         }
         session.launch(makeApp);
 
+        const uint64_t limit = frameLimit(options);
         FrameClock clock;
         Uint64 last = SDL_GetPerformanceCounter();
         const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
         bool running = true;
         while (running && !session.quitRequested()) {
+            if (const int signal = StopSignals::caught()) {
+                log("host: stopped by signal %d", signal);
+                code = StopSignals::exitCode(signal);
+                break;
+            }
             SDL_Event e;
             while (SDL_PollEvent(&e))
                 if (!desktop.handle(e)) running = false;
@@ -118,12 +131,16 @@ int DesktopHost::run(const HostOptions& options, const ApplicationFactory& makeA
             int steps = clock.advance(elapsed);
             bool stepped = false;
             while (steps-- > 0 && running) {
-                if (driver && !driver->deliver()) {
-                    running = false;
-                    break;
-                }
+                const bool quitting = driver && !driver->deliver();
                 session.showPendingDialogs();
-                if (session.quitRequested() || (driver && driver->done())) {
+                // A screenshot asked for on the last frame still shows that frame.
+                const bool ending = quitting || session.quitRequested() || (driver && driver->done());
+                if (ending) running = false;
+                if (ending && !(driver && driver->screenshotsPending())) break;
+                if (limit != 0 && session.steps() >= limit) {
+                    log("host: stopped at the frame limit of %llu frames",
+                        static_cast<unsigned long long>(limit));
+                    code = kFrameLimitExit;
                     running = false;
                     break;
                 }
@@ -135,8 +152,15 @@ int DesktopHost::run(const HostOptions& options, const ApplicationFactory& makeA
                 if (driver)
                     for (auto& name : driver->takeScreenshots()) shots.push_back(std::move(name));
                 SDL_GL_GetDrawableSize(window, &pw, &ph);
-                if (!shots.empty() && renderer.ok() && session.draw(renderer, 0, pw, ph))
-                    for (const auto& name : shots) takeScreenshot(options, window, session, renderer, name);
+                if (!shots.empty() && renderer.ok() && session.draw(renderer, 0, pw, ph)) {
+                    for (const auto& name : shots)
+                        if (!takeScreenshot(options, window, session, renderer, name)) code = 1;
+                } else if (!shots.empty()) {
+                    for (const auto& name : shots)
+                        log("host: no screenshot %s without a drawn frame", name.c_str());
+                    code = 1;
+                }
+                if (ending) break;
             }
             if (stepped && renderer.ok()) {
                 SDL_GL_GetDrawableSize(window, &pw, &ph);

@@ -12,7 +12,7 @@ TEST(CommandLine, OptionsSetWhatTheySay) {
     std::string error;
     ASSERT_EQ(
         engine::parseCommandLine({"--assets", "art", "--data-dir=out", "--window", "800x600", "--headless",
-                                  "--script", "s.txt", "--shots", "shots", "--seed", "9", "--mute"},
+                                  "--script", "s.txt", "--shots", "shots", "--seed", "9", "--mute", "--max-frames", "600"},
                                  o, error),
         ParseOutcome::Run)
         << error;
@@ -25,6 +25,17 @@ TEST(CommandLine, OptionsSetWhatTheySay) {
     EXPECT_EQ(o.shotsDir, "shots");
     EXPECT_EQ(o.seed, 9u);
     EXPECT_TRUE(o.mute);
+    EXPECT_EQ(o.maxFrames, 600u);
+    EXPECT_EQ(engine::frameLimit(o), 600u);
+}
+
+TEST(CommandLine, AScriptedRunHasAFrameCeilingUnlessOneIsGiven) {
+    HostOptions o;
+    EXPECT_EQ(engine::frameLimit(o), 0u) << "an unscripted run has its own end";
+    o.scriptFile = "s.txt";
+    EXPECT_EQ(engine::frameLimit(o), engine::kScriptFrameCeiling);
+    o.maxFrames = 10;
+    EXPECT_EQ(engine::frameLimit(o), 10u);
 }
 
 TEST(CommandLine, BadOptionsGiveOneLineErrors) {
@@ -43,6 +54,8 @@ TEST(CommandLine, BadOptionsGiveOneLineErrors) {
         {{"--seed", "4294967296"}, "bad --seed value"},
         {{"--mute=yes"}, "--mute takes no value"},
         {{"--headless", "--record", "r.txt"}, "--record needs a window"},
+        {{"--max-frames", "0"}, "bad --max-frames value '0'"},
+        {{"--max-frames", "1e9"}, "bad --max-frames value"},
     };
     for (const Case& c : cases) {
         HostOptions o;

@@ -1,0 +1,271 @@
+// Hostile files, full disks and stuck runs, through the real executable: broken
+// files dropped in front of the pack with --assets, numbers out of range,
+// signals and frame limits. Each case expects its exit code, its one log line
+// and the run going on to the end of its script, without a sanitizer report.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/fixtures/hostile_files.hpp"
+#include "tests/reliability/tidewyn_run.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using tw_test::Bytes;
+
+// Title at 1.5 s (its sound, the bubbles), Play at 3.2 s into the level
+// selection (its particles), the last picture, then quit.
+constexpr const char* kTour =
+    "seed 1\nat 2.0 screenshot title\nat 3.2 tap 684 430\nat 4.5 screenshot end\nat 4.6 quit\n";
+constexpr const char* kOneShot = "seed 1\nat 2.0 screenshot title\nat 2.1 quit\n";
+// Into the hidden-object game, open the settings row and tap Share.
+constexpr const char* kShare =
+    "seed 1\nat 3.2 tap 684 430\nat 5.6 tap 300 280\nat 8.0 tap 40 74\nat 9.5 tap 336 74\nat 10.0 quit\n";
+
+Bytes packFile(const std::string& name) {
+    std::ifstream in(fs::path(TW_ASSET_DIR) / name, std::ios::binary);
+    return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+Bytes half(const Bytes& b) {
+    return Bytes(b.begin(), b.begin() + long(b.size() / 2));
+}
+
+Bytes text(const std::string& s) {
+    return Bytes(s.begin(), s.end());
+}
+
+std::string particles(const std::string& entries) {
+    return "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict>" + entries + "</dict></plist>";
+}
+
+std::string nested(int depth) {
+    std::string xml = "<plist><dict><key>emitter</key>";
+    for (int i = 0; i < depth; ++i) xml += "<array>";
+    for (int i = 0; i < depth; ++i) xml += "</array>";
+    return xml + "</dict></plist>";
+}
+
+struct Case {
+    std::string what;
+    std::vector<std::pair<std::string, Bytes>> assets;  // dropped into --assets
+    std::string line;    // appears exactly once ("" when the case expects no line)
+    std::string detail;  // and this on the same line
+    int exitCode = 0;
+    std::string script = kTour;
+    std::string ends = "host: script says quit";  // shows the run reached its end ("" if it never starts)
+    std::vector<std::string> args = {};
+    std::vector<std::string> env = {};
+    long fileSizeLimit = 0;
+    int signal = 0;
+    std::vector<std::string> absent = {};
+};
+
+void runCase(const Case& c) {
+    SCOPED_TRACE(c.what);
+    std::string slug;
+    for (char ch : c.what) slug += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+    const fs::path work = fs::path(TW_RELIABILITY_WORK) / slug;
+    fs::remove_all(work);
+    fs::create_directories(work / "assets");
+    for (const auto& [name, bytes] : c.assets)
+        std::ofstream(work / "assets" / name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    std::ofstream(work / "script.txt") << c.script;
+
+    tw_test::RunSpec spec;
+    spec.args = {"--headless", "--mute",
+                 "--assets",   (work / "assets").string(),
+                 "--data-dir", (work / "data").string(),
+                 "--shots",    (work / "shots").string(),
+                 "--script",   (work / "script.txt").string()};
+    spec.args.insert(spec.args.end(), c.args.begin(), c.args.end());
+    spec.env = c.env;
+    spec.fileSizeLimit = c.fileSizeLimit;
+    spec.signal = c.signal;
+    const tw_test::RunResult run = tw_test::runExecutable(TW_TIDEWYN, spec);
+    const auto excerpt = [&] {
+        return run.log.size() > 6000 ? run.log.substr(run.log.size() - 6000) : run.log;
+    };
+
+    EXPECT_FALSE(run.timedOut) << excerpt();
+    EXPECT_EQ(run.exitCode, c.exitCode) << excerpt();
+    if (!c.line.empty()) {
+        EXPECT_EQ(run.count(c.line), 1u) << "'" << c.line << "' once\n" << excerpt();
+        const size_t at = run.log.find(c.line);
+        if (at != std::string::npos) {
+            const size_t start = run.log.rfind('\n', at) + 1;
+            const std::string line = run.log.substr(start, run.log.find('\n', at) - start);
+            EXPECT_NE(line.find(c.detail), std::string::npos) << line;
+        }
+    }
+    if (!c.ends.empty()) EXPECT_EQ(run.count(c.ends), 1u) << excerpt();
+    for (const std::string& a : c.absent) EXPECT_EQ(run.count(a), 0u) << a << "\n" << excerpt();
+    for (const char* sanitizer : {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:"})
+        EXPECT_EQ(run.count(sanitizer), 0u) << excerpt();
+}
+
+TEST(BadInput, BrokenImagesAreLoggedOnceAndDrawnAsThePlaceholder) {
+    const Bytes background = packFile("MainScreenBG.png");
+    ASSERT_GT(background.size(), 1000u) << "the asset pack is not built";
+    const std::string kSplash = "SplashIPAD.png", kTitle = "MainScreenBG.png";
+    const Case cases[] = {
+        {"a PNG chunk past the end of the file (hung the first draw)",
+         {{kSplash, tw_test::pngChunkPastTheEnd()}},
+         "renderer: cannot decode image SplashIPAD.png",
+         "PNG chunk runs past the end of the file"},
+        {"a PNG declaring 20000 a side",
+         {{kSplash, tw_test::pngHeaderOnly(20000, 20000)}},
+         "broken image: SplashIPAD.png",
+         "declares 20000x20000, over the limit of 8192 a side"},
+        {"a PNG declaring 32768 a side",
+         {{kSplash, tw_test::pngHeaderOnly(32768, 32768)}},
+         "broken image: SplashIPAD.png",
+         "declares 32768x32768"},
+        {"a PNG cut in half",
+         {{kTitle, half(background)}},
+         "renderer: cannot decode image MainScreenBG.png",
+         "runs past the end"},
+        {"a zero-byte image", {{kTitle, {}}}, "broken image: MainScreenBG.png", "too short for a PNG"},
+        {"a GIF under a .png name",
+         {{kTitle, tw_test::gifBytes()}},
+         "broken image: MainScreenBG.png",
+         "not a PNG"},
+    };
+    for (const Case& c : cases) runCase(c);
+}
+
+TEST(BadInput, BrokenSoundsAreLoggedOnceAndPlayNothing) {
+    const Bytes title = packFile("Title.mp3");
+    ASSERT_GT(title.size(), 1000u) << "the asset pack is not built";
+    const Case cases[] = {
+        {"a zero-byte effect", {{"Title.mp3", {}}}, "cannot decode sound", "Title.mp3"},
+        {"an image under an .mp3 name",
+         {{"Title.mp3", packFile("Home.png")}},
+         "cannot decode sound",
+         "Title.mp3"},
+        {"an effect cut in half", {{"Title.mp3", half(title)}}, "", ""},
+        {"a zero-byte music track", {{"Bg_Music.mp3", {}}}, "cannot decode music", "Bg_Music.mp3"},
+    };
+    for (const Case& c : cases) runCase(c);
+}
+
+TEST(BadInput, BrokenParticleFilesAreLoggedOnceAndEmitNothing) {
+    const std::string kBubbles = "BackGround_BBl_Particle.plist";
+    const std::string kLine = "broken particle file: " + kBubbles;
+    const Bytes bubbles = packFile(kBubbles);
+    ASSERT_GT(bubbles.size(), 100u) << "the asset pack is not built";
+    const Case cases[] = {
+        {"particles nested 5000 deep (overflowed the stack)",
+         {{kBubbles, text(nested(5000))}},
+         kLine,
+         "nested deeper than 32 levels"},
+        {"a NaN particle count",
+         {{kBubbles, text(particles("<key>maxParticles</key><real>nan</real>"))}},
+         kLine,
+         "maxParticles: nan is out of range"},
+        {"a blend factor of 1e39",
+         {{kBubbles, text(particles("<key>blendSource</key><real>1e39</real>"))}},
+         kLine,
+         "blendSource: 1e+39 is out of range"},
+        {"20000 live particles (drew nothing and logged every frame)",
+         {{kBubbles, text(particles("<key>maxParticles</key><integer>20000</integer><key>emissionRate</key>"
+                                    "<real>100000</real><key>lifespan</key><real>100</real>"))}},
+         "",
+         "",
+         0,
+         kTour,
+         "host: script says quit",
+         {},
+         {},
+         0,
+         0,
+         {"too large"}},
+        {"a particle file cut in half", {{kBubbles, half(bubbles)}}, kLine, "XML error"},
+        {"a zero-byte particle file", {{kBubbles, {}}}, kLine, "XML error"},
+        {"an image under a .plist name", {{kBubbles, packFile("Home.png")}}, kLine, "XML error"},
+    };
+    for (const Case& c : cases) runCase(c);
+}
+
+TEST(BadInput, ScriptNumbersOutOfRangeStopTheRunBeforeItStarts) {
+    const Case cases[] = {
+        {"a quit at 1e20 seconds (quit at frame 0)",
+         {},
+         "line 2: expected 'at SECONDS COMMAND'",
+         "SECONDS 0..604800",
+         2,
+         "at 1 screenshot early\nat 1e20 quit\n",
+         ""},
+        {"a time of 1e38",
+         {},
+         "line 1: expected 'at SECONDS COMMAND'",
+         "SECONDS 0..604800",
+         2,
+         "at 1e38 back\n",
+         ""},
+    };
+    for (const Case& c : cases) runCase(c);
+}
+
+TEST(BadInput, RunsEndCleanlyOnSignalsLimitsAndFailedPictures) {
+    const std::string kLong = "seed 1\nat 2.0 screenshot title\nat 600 quit\n";
+    const std::string kEnds = "host: headless run ends after";
+    const Case cases[] = {
+        {"SIGTERM", {}, "host: stopped by signal 15", "", 128 + SIGTERM, kLong, kEnds, {}, {}, 0, SIGTERM},
+        {"SIGINT", {}, "host: stopped by signal 2", "", 128 + SIGINT, kLong, kEnds, {}, {}, 0, SIGINT},
+        {"a frame limit",
+         {},
+         "host: stopped at the frame limit of 30 frames",
+         "",
+         3,
+         kTour,
+         kEnds,
+         {"--max-frames", "30"}},
+        {"a screenshot on the quit's frame (was dropped)",
+         {},
+         "host: screenshot ",
+         "last.png",
+         0,
+         "seed 1\nat 2.0 screenshot last\nat 2.0 quit\n"},
+        {"no GL (exited 0 without its screenshots)",
+         {},
+         "host: no screenshot",
+         "title.png",
+         1,
+         kOneShot,
+         "host: script says quit",
+         {},
+         {"__EGL_VENDOR_LIBRARY_FILENAMES=/nonexistent/none.json"}},
+        {"a screenshot on a full disk",
+         {},
+         "host: could not write screenshot",
+         "title.png: write",
+         1,
+         kOneShot,
+         "host: script says quit",
+         {},
+         {},
+         16 * 1024},
+        {"share on a full disk (destroyed the picture and said it was saved)",
+         {},
+         "could not save picture to",
+         "Image_Save.png: write",
+         0,
+         kShare,
+         "host: script says quit",
+         {},
+         {},
+         16 * 1024,
+         0,
+         {"dialog \"Your picture\""}},
+    };
+    for (const Case& c : cases) runCase(c);
+}
+
+}  // namespace

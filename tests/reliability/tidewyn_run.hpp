@@ -1,0 +1,109 @@
+#pragma once
+// Runs the real `tidewyn` executable as a player's machine would: its own
+// process, stdout and stderr into one log, optionally with a file-size limit
+// (a full disk; the log comes through a pipe, so it is not limited), extra
+// environment, or a stop signal sent once a line shows in its log. Waits for it to end (killing it after a
+// time limit: a run that hangs fails its test instead of the suite).
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace tw_test {
+
+namespace fs = std::filesystem;
+
+struct RunSpec {
+    std::vector<std::string> args;  // after the executable
+    std::vector<std::string> env;   // NAME=VALUE added
+    long fileSizeLimit = 0;         // bytes; 0: none
+    int signal = 0;                 // sent once `signalAfter` is in the log
+    std::string signalAfter = "host: running scene Main_Screen";
+    std::chrono::seconds timeLimit{240};
+};
+
+struct RunResult {
+    int exitCode = -1;  // 128 + N when ended by signal N
+    std::string log;
+    bool timedOut = false;
+    size_t count(const std::string& needle) const {
+        size_t n = 0;
+        for (size_t at = log.find(needle); at != std::string::npos; at = log.find(needle, at + needle.size()))
+            ++n;
+        return n;
+    }
+};
+
+inline std::string readAll(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+inline RunResult runExecutable(const std::string& exe, const RunSpec& spec) {
+    RunResult result;
+    std::vector<std::string> argv = {exe};
+    argv.insert(argv.end(), spec.args.begin(), spec.args.end());
+    int out[2];
+    if (pipe(out) != 0) return result;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(out[1], 1);
+        dup2(out[1], 2);
+        close(out[0]);
+        close(out[1]);
+        for (const std::string& e : spec.env) putenv(const_cast<char*>(e.c_str()));
+        if (spec.fileSizeLimit > 0) {
+            signal(SIGXFSZ, SIG_IGN);
+            rlimit limit{rlim_t(spec.fileSizeLimit), rlim_t(spec.fileSizeLimit)};
+            setrlimit(RLIMIT_FSIZE, &limit);
+        }
+        std::vector<char*> cargv;
+        for (auto& a : argv) cargv.push_back(const_cast<char*>(a.c_str()));
+        cargv.push_back(nullptr);
+        execv(cargv[0], cargv.data());
+        _exit(127);
+    }
+    close(out[1]);
+    fcntl(out[0], F_SETFL, O_NONBLOCK);
+    const auto drain = [&] {
+        char buf[65536];
+        ssize_t n;
+        while ((n = read(out[0], buf, sizeof buf)) > 0) result.log.append(buf, size_t(n));
+    };
+    const auto start = std::chrono::steady_clock::now();
+    bool signalled = spec.signal == 0;
+    int status = 0;
+    while (true) {
+        drain();
+        const pid_t done = waitpid(pid, &status, WNOHANG);
+        if (done == pid) break;
+        if (!signalled && result.log.find(spec.signalAfter) != std::string::npos) {
+            kill(pid, spec.signal);
+            signalled = true;
+        }
+        if (std::chrono::steady_clock::now() - start > spec.timeLimit) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            result.timedOut = true;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    drain();
+    close(out[0]);
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return result;
+}
+
+}  // namespace tw_test
