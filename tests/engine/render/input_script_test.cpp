@@ -77,7 +77,7 @@ TEST(InputScript, MalformedLinesNameTheirLineAndWhatWasExpected) {
         {"at nan back", "line 1: expected 'at SECONDS COMMAND'"},
         {"tap inf 3", "got 'inf' where a number belongs"},
         // One move a frame: a week of dragging would be 36 million events.
-        {"drag 0 0 1 1 10000\ndrag 0 0 1 1 10000", "line 2: the drags add up to more than 1000000 frames"},
+        {"drag 0 0 1 1 1000\ndrag 0 0 1 1 1000", "line 2: the drags add up to more than 100000 frames"},
     };
     for (const Case& c : cases) {
         InputScript s;
