@@ -2,6 +2,9 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#ifdef TW_HAVE_ALSA
+#include <alsa/asoundlib.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -15,6 +18,10 @@ namespace engine {
 namespace {
 
 constexpr int kChannels = 32;
+
+#ifdef TW_HAVE_ALSA
+void quietAlsa(const char*, int, const char*, int, const char*, ...) {}
+#endif
 
 int mixVolume(float v) {
     return static_cast<int>(std::lround(std::clamp(v, 0.f, 1.f) * MIX_MAX_VOLUME));
@@ -31,7 +38,8 @@ SdlMixerAudioEngine::SdlMixerAudioEngine() {
         ownsAudioSubsystem_ = true;
     }
     Mix_Init(MIX_INIT_MP3 | MIX_INIT_OGG);
-    if (!openDevice()) log("audio: no audio device (%s); trying again every few seconds", Mix_GetError());
+    if (!openDevice())
+        log("audio: no audio device (%s); the game runs silent and tries again now and then", Mix_GetError());
 }
 
 SdlMixerAudioEngine::~SdlMixerAudioEngine() {
@@ -85,6 +93,7 @@ void SdlMixerAudioEngine::deviceLost() {
     if (!open_) return;
     log("audio: the output device went away; the game goes on silent");
     closeDevice();
+    reopenInterval_ = kReopenInterval;
 }
 
 void SdlMixerAudioEngine::update(double seconds) {
@@ -93,9 +102,22 @@ void SdlMixerAudioEngine::update(double seconds) {
         return;
     }
     sinceReopenTry_ += seconds;
-    if (sinceReopenTry_ < kReopenInterval) return;
+    if (sinceReopenTry_ < reopenInterval_) return;
     sinceReopenTry_ = 0.0;
-    if (openDevice()) log("audio: output device open again");
+#ifdef TW_HAVE_ALSA
+    // ALSA prints why it found no card on every try; the loss is logged already.
+    snd_lib_error_set_handler(quietAlsa);
+#endif
+    const bool reopened = openDevice();
+#ifdef TW_HAVE_ALSA
+    snd_lib_error_set_handler(nullptr);
+#endif
+    if (reopened) {
+        reopenInterval_ = kReopenInterval;
+        log("audio: output device open again");
+    } else {
+        reopenInterval_ = std::min(reopenInterval_ * 2, kMostReopenInterval);
+    }
 }
 
 void SdlMixerAudioEngine::logOnce(const std::string& file, const char* what) {

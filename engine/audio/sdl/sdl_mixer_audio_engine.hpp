@@ -8,8 +8,10 @@
 // which would run on the audio thread and need a global.
 //
 // Without an audio device everything is accepted and nothing is heard; the
-// host calls update() and a closed device is tried again every few seconds
-// (a device that went away and came back is reopened without stopping the game).
+// host calls update() and a closed device is tried again, first after a few
+// seconds, then less and less often (a device that went away and came back is
+// reopened without stopping the game). The loss is logged once; the retries
+// are quiet, the system's own sound library's complaints included.
 #include <map>
 #include <set>
 #include <string>
@@ -56,7 +58,11 @@ public:
     // Decoded effects held (tests).
     size_t cachedEffects() const { return chunks_.size(); }
 
+    // Seconds before the first retry; each failed one doubles the wait, up to the most.
     static constexpr double kReopenInterval = 3.0;
+    static constexpr double kMostReopenInterval = 60.0;
+    // The wait before the next retry (tests).
+    double reopenInterval() const { return reopenInterval_; }
 
 private:
     bool openDevice();
@@ -68,6 +74,7 @@ private:
     bool ownsAudioSubsystem_ = false;
     bool open_ = false;
     double sinceReopenTry_ = 0.0;
+    double reopenInterval_ = kReopenInterval;
     int channels_ = 0;
 
     std::map<std::string, Mix_Chunk*> chunks_;

@@ -1,10 +1,14 @@
 // The SDL_mixer backend on SDL's dummy driver: real decoding, no speakers.
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <utility>
 
 #include "engine/assets/file_utils.hpp"
@@ -109,6 +113,51 @@ TEST_F(SdlMixerAudio, ALostDeviceIsReopenedAndTheMusicGoesOn) {
     audio_->update(engine::SdlMixerAudioEngine::kReopenInterval);
     ASSERT_TRUE(audio_->deviceOpen());
     EXPECT_EQ(Mix_PlayingMusic(), 1);
+}
+
+// With no sound card the loss was logged once but the system's sound library
+// printed its errors at every retry, every few seconds (1441 lines in 16
+// minutes): now the retries are quiet and come less and less often.
+TEST(SdlMixerAudioWithoutACard, TheLossIsLoggedOnceAndRetriesAreQuietAndBackOff) {
+    engine::Context context;
+    engine::ContextScope scope(context);
+    context.log().setEcho(false);
+    SDL_setenv("SDL_AUDIODRIVER", "alsa", 1);
+    SDL_setenv("AUDIODEV", "hw:99", 1);  // no machine has a card 99
+    const auto errPath = std::filesystem::temp_directory_path() / ("tw_alsa_" + std::to_string(::getpid()));
+    fflush(stderr);
+    const int savedErr = dup(2);
+    const int errFile = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(errFile, 2);
+    const auto systemLines = [&] {
+        fflush(stderr);
+        std::ifstream in(errPath);
+        size_t n = 0;
+        for (std::string line; std::getline(in, line);) n += line.find("ALSA") != std::string::npos;
+        return n;
+    };
+    size_t atStart = 0, atEnd = 0;
+    double lastWait = 0;
+    {
+        engine::SdlMixerAudioEngine audio;
+        atStart = systemLines();
+        if (!audio.deviceOpen()) {
+            for (int frame = 0; frame < 16 * 60 * 60; ++frame) audio.update(1.0 / 60.0);
+        }
+        atEnd = systemLines();
+        lastWait = audio.reopenInterval();
+        EXPECT_FALSE(audio.deviceOpen());
+    }
+    dup2(savedErr, 2);
+    close(savedErr);
+    close(errFile);
+    std::filesystem::remove(errPath);
+    SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
+    ::unsetenv("AUDIODEV");
+    EXPECT_EQ(atEnd, atStart) << "retries print nothing of the system's";
+    EXPECT_EQ(context.log().count("audio: no audio device"), 1u);
+    EXPECT_EQ(context.log().count("audio:"), 1u);
+    EXPECT_DOUBLE_EQ(lastWait, engine::SdlMixerAudioEngine::kMostReopenInterval);
 }
 
 }  // namespace
