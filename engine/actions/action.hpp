@@ -15,6 +15,8 @@
 //   add their change on top of whatever else moves the node.
 #include <memory>
 
+#include "engine/base/live_objects.hpp"
+
 namespace engine {
 
 class Node;
@@ -42,6 +44,9 @@ public:
 protected:
     Node* target_ = nullptr;
     int tag_ = kNoTag;
+
+private:
+    LiveCounted<LiveKind::Action> live_;
 };
 
 // An action with a duration (0 for instants).

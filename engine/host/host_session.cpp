@@ -9,6 +9,7 @@
 
 #include "engine/assets/file_utils.hpp"
 #include "engine/audio/sdl/sdl_mixer_audio_engine.hpp"
+#include "engine/base/live_objects.hpp"
 #include "engine/base/log.hpp"
 #include "engine/base/random.hpp"
 #include "engine/core/director.hpp"
@@ -65,6 +66,15 @@ HostSession::~HostSession() {
     touches_.reset();
     context_.reset();
     scope_.reset();
+    logLiveObjects("at quit");
+}
+
+void HostSession::logLiveObjects(const char* when) {
+#ifndef NDEBUG
+    log("host: live objects %s: %s", when, LiveObjects::describe().c_str());
+#else
+    (void)when;
+#endif
 }
 
 Director& HostSession::director() {
@@ -179,7 +189,11 @@ void HostSession::noteRunningScene() {
     const bool transitioning = director().isTransitioning();
     if (running != lastScene_) log("host: running scene %s", screenName(running).c_str());
     // Once a change has settled, what the old scene alone drew can go.
-    if ((running != lastScene_ || lastTransitioning_) && !transitioning) releaseAfterDraw_ = true;
+    if ((running != lastScene_ || lastTransitioning_) && !transitioning) {
+        releaseAfterDraw_ = true;
+        // Without drawing nothing is released later: the change has settled now.
+        if (!context_->renderDevice()) logLiveObjects("after the scene change");
+    }
     lastScene_ = running;
     lastTransitioning_ = transitioning;
 }
@@ -193,6 +207,7 @@ bool HostSession::draw(GlRenderer& renderer, uint32_t framebuffer, int pixelWidt
     if (releaseAfterDraw_) {
         releaseAfterDraw_ = false;
         renderer.releaseUnusedTextures(0);
+        logLiveObjects("after the scene change");
     } else if (renderer.frameNumber() % 600 == 0) {
         renderer.releaseUnusedTextures(kIdleFrames);
     }

@@ -65,6 +65,8 @@ public:
     void requestQuit() { quit_ = true; }
 
 private:
+    // Debug builds log the live-object counts (engine/base/live_objects.hpp).
+    static void logLiveObjects(const char* when);
     void setUpFiles(const HostOptions& options);
     void registerServices();
     void noteRunningScene();

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/base/color.hpp"
+#include "engine/base/live_objects.hpp"
 #include "engine/render/render_sink.hpp"
 
 namespace engine {
@@ -29,6 +30,9 @@ public:
     virtual const Texture* texture() const = 0;
     virtual int pixelWidth() const = 0;
     virtual int pixelHeight() const = 0;
+
+private:
+    LiveCounted<LiveKind::RenderTarget> live_;
 };
 
 class RenderDevice {

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/base/live_objects.hpp"
+
 namespace engine {
 
 class Texture {
@@ -38,6 +40,7 @@ private:
     int width_;
     int height_;
     bool placeholder_;
+    LiveCounted<LiveKind::Texture> live_;
 };
 
 }  // namespace engine

@@ -25,6 +25,7 @@
 #include "engine/base/affine_transform.hpp"
 #include "engine/base/color.hpp"
 #include "engine/base/geometry.hpp"
+#include "engine/base/live_objects.hpp"
 
 namespace engine {
 
@@ -238,6 +239,7 @@ private:
     WavesParams waves_;
     float wavesTime_ = 0.f;
     bool hasWaves_ = false;
+    LiveCounted<LiveKind::Node> live_;
 };
 
 }  // namespace engine

@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "engine/assets/file_utils.hpp"
+#include "engine/base/live_objects.hpp"
 #include "engine/base/log.hpp"
 #include "engine/core/context.hpp"
 
@@ -44,6 +45,8 @@ SdlMixerAudioEngine::SdlMixerAudioEngine() {
 
 SdlMixerAudioEngine::~SdlMixerAudioEngine() {
     closeDevice();
+    channelOfId_.clear();
+    notePlaying();
     Mix_Quit();
     if (ownsAudioSubsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
@@ -59,6 +62,7 @@ bool SdlMixerAudioEngine::openDevice() {
     channels_ = Mix_AllocateChannels(kChannels);
     idOnChannel_.assign(static_cast<size_t>(channels_), 0);
     channelOfId_.clear();
+    notePlaying();
     Mix_Volume(-1, mixVolume(effectsVolume_));
     Mix_VolumeMusic(mixVolume(musicVolume_));
     // Music the game still wants starts again; lost effects stay lost.
@@ -83,6 +87,7 @@ void SdlMixerAudioEngine::closeDevice() {
     }
     chunks_.clear();
     channelOfId_.clear();
+    notePlaying();
     idOnChannel_.clear();
     Mix_CloseAudio();
     open_ = false;
@@ -140,6 +145,12 @@ Mix_Chunk* SdlMixerAudioEngine::chunk(const std::string& file) {
     return c;
 }
 
+void SdlMixerAudioEngine::notePlaying() {
+    const long now = static_cast<long>(channelOfId_.size());
+    LiveObjects::add(LiveKind::PlayingEffect, now - counted_);
+    counted_ = now;
+}
+
 void SdlMixerAudioEngine::reapChannels() {
     for (auto it = channelOfId_.begin(); it != channelOfId_.end();) {
         const int ch = it->second;
@@ -150,6 +161,7 @@ void SdlMixerAudioEngine::reapChannels() {
             ++it;
         }
     }
+    notePlaying();
 }
 
 unsigned SdlMixerAudioEngine::playEffect(const std::string& file, bool loop) {
@@ -175,6 +187,7 @@ unsigned SdlMixerAudioEngine::playEffect(const std::string& file, bool loop) {
     if (effectsPaused_) Mix_Pause(ch);
     idOnChannel_[static_cast<size_t>(ch)] = id;
     channelOfId_[id] = ch;
+    notePlaying();
     return id;
 }
 
@@ -187,12 +200,14 @@ void SdlMixerAudioEngine::stopEffect(unsigned id) {
         idOnChannel_[static_cast<size_t>(ch)] = 0;
     }
     channelOfId_.erase(it);
+    notePlaying();
 }
 
 void SdlMixerAudioEngine::stopAllEffects() {
     if (open_) Mix_HaltChannel(-1);
     std::fill(idOnChannel_.begin(), idOnChannel_.end(), 0u);
     channelOfId_.clear();
+    notePlaying();
 }
 
 void SdlMixerAudioEngine::pauseAllEffects() {

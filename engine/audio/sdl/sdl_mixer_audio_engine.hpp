@@ -70,6 +70,8 @@ private:
     Mix_Chunk* chunk(const std::string& file);
     void reapChannels();
     void logOnce(const std::string& file, const char* what);
+    // Brings the live count of playing effects in line with channelOfId_.
+    void notePlaying();
 
     bool ownsAudioSubsystem_ = false;
     bool open_ = false;
@@ -81,6 +83,7 @@ private:
     std::set<std::string> reported_;
     unsigned nextId_ = 1;
     std::map<unsigned, int> channelOfId_;
+    long counted_ = 0;
     std::vector<unsigned> idOnChannel_;
     bool effectsPaused_ = false;
     float effectsVolume_ = 1.f;

@@ -1,0 +1,80 @@
+// Live-object counts over a full tour of the real executable (debug builds
+// print them): after every scene change nodes, actions and render targets are
+// back at the level that screen had before, and at quit nothing is left. (The
+// texture cache keeps every image it was asked for until quit, by design, and
+// a hidden-object round picks its images at random: textures are checked at
+// quit.)
+#include <gtest/gtest.h>
+
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/reliability/tidewyn_run.hpp"
+
+namespace {
+
+struct Counts {
+    std::string scene;
+    long nodes, actions, textures, targets, effects;
+};
+
+std::vector<Counts> countsIn(const std::string& log, std::string& atQuit) {
+    std::vector<Counts> out;
+    const std::regex line(
+        "host: live objects ([a-z ]+): nodes (\\d+), actions (\\d+), textures (\\d+), render targets (\\d+), "
+        "playing effects (\\d+)");
+    std::istringstream in(log);
+    std::string scene = "none";
+    for (std::string l; std::getline(in, l);) {
+        if (l.rfind("host: running scene ", 0) == 0) scene = l.substr(20);
+        std::smatch m;
+        if (!std::regex_search(l, m, line)) continue;
+        if (m[1] == "at quit") {
+            atQuit = l;
+            continue;
+        }
+        out.push_back(
+            {scene, std::stol(m[2]), std::stol(m[3]), std::stol(m[4]), std::stol(m[5]), std::stol(m[6])});
+    }
+    return out;
+}
+
+TEST(LiveObjects, ReturnToTheirLevelAfterEverySceneChangeAndToZeroAtQuit) {
+    const auto work = tw_test::fs::path(TW_RELIABILITY_WORK) / "live_objects";
+    tw_test::fs::remove_all(work);
+    tw_test::RunSpec spec;
+    spec.args = {"--headless", "--mute",
+                 "--data-dir", (work / "data").string(),
+                 "--shots",    (work / "shots").string(),
+                 "--script",   std::string(TW_RELIABILITY_DIR) + "/live_objects_tour.txt"};
+    const tw_test::RunResult run = tw_test::runExecutable(TW_TIDEWYN, spec);
+    ASSERT_EQ(run.exitCode, 0) << run.log;
+    std::string atQuit;
+    const std::vector<Counts> changes = countsIn(run.log, atQuit);
+    if (changes.empty()) GTEST_SKIP() << "counts are printed in debug builds only";
+
+    // Splash, the title, then two rounds of six changes that end on the title.
+    ASSERT_EQ(changes.size(), 14u) << run.log;
+    long texturesAfterRoundOne = 0;
+    for (size_t i = 0; i <= 7; ++i)
+        texturesAfterRoundOne = std::max(texturesAfterRoundOne, changes[i].textures);
+    std::map<std::string, Counts> first;
+    for (size_t i = 0; i < changes.size(); ++i) {
+        const Counts& c = changes[i];
+        SCOPED_TRACE("change " + std::to_string(i) + " into " + c.scene);
+        const auto [seen, isFirst] = first.emplace(c.scene, c);
+        EXPECT_EQ(c.nodes, seen->second.nodes);
+        EXPECT_EQ(c.actions, seen->second.actions);
+        EXPECT_EQ(c.targets, seen->second.targets);
+    }
+    // Playing effects follow the sound card's clock, not the game's: only
+    // their end is exact.
+    EXPECT_EQ(atQuit,
+              "host: live objects at quit: nodes 0, actions 0, textures 0, render targets 0, "
+              "playing effects 0");
+}
+
+}  // namespace
