@@ -10,11 +10,11 @@ using engine::ParseOutcome;
 TEST(CommandLine, OptionsSetWhatTheySay) {
     HostOptions o;
     std::string error;
-    ASSERT_EQ(
-        engine::parseCommandLine({"--assets", "art", "--data-dir=out", "--window", "800x600", "--headless",
-                                  "--script", "s.txt", "--shots", "shots", "--seed", "9", "--mute", "--max-frames", "600"},
-                                 o, error),
-        ParseOutcome::Run)
+    ASSERT_EQ(engine::parseCommandLine(
+                  {"--assets", "art", "--data-dir=out", "--window", "800x600", "--headless", "--script",
+                   "s.txt", "--shots", "shots", "--seed", "9", "--mute", "--max-frames", "600"},
+                  o, error),
+              ParseOutcome::Run)
         << error;
     EXPECT_EQ(o.assetOverrideDir, "art");
     EXPECT_EQ(o.dataDir, "out");
