@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/host/command_line.hpp"
+#include "engine/host/data_folder.hpp"
 #include "engine/host/headless/headless_host.hpp"
 #include "engine/host/sdl/desktop_host.hpp"
 #include "game/app/game_application.hpp"
@@ -28,7 +29,15 @@ int main(int argc, char** argv) {
         case engine::ParseOutcome::Run:
             break;
     }
-    const auto makeGame = [] { return std::make_unique<GameApplication>(); };
+    // A data folder the player named but the game cannot write in is an error
+    // like a bad option: writing somewhere else instead would lose the picture.
+    if (!engine::prepareDataFolder(options.dataDir, options.dataDir, error)) {
+        std::fprintf(stderr, "tidewyn: %s\n", error.c_str());
+        return 2;
+    }
+    const GameApplication::Start start =
+        options.mute ? GameApplication::Start::SoundsOff : GameApplication::Start::SoundsOn;
+    const auto makeGame = [start] { return std::make_unique<GameApplication>(start); };
     return options.headless ? engine::HeadlessHost::run(options, makeGame)
                             : engine::DesktopHost::run(options, makeGame);
 }

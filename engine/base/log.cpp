@@ -1,7 +1,5 @@
 #include "engine/base/log.hpp"
 
-#include <cstdio>
-
 namespace engine {
 
 namespace {
@@ -13,6 +11,26 @@ Log& fallbackLog() {
 
 LogSource g_source = &fallbackLog;
 
+const char* levelName(LogLevel level) {
+    switch (level) {
+        case LogLevel::Debug:
+            return "debug";
+        case LogLevel::Info:
+            return "info";
+        case LogLevel::Warning:
+            break;
+    }
+    return "warning";
+}
+
+void writeFormatted(LogLevel level, const char* fmt, va_list ap) {
+    char buf[1024];
+    std::vsnprintf(buf, sizeof buf, fmt, ap);
+    std::string line(buf);
+    while (!line.empty() && line.back() == '\n') line.pop_back();
+    currentLog().write(line, level);
+}
+
 }  // namespace
 
 void setLogSource(LogSource source) {
@@ -23,8 +41,28 @@ Log& currentLog() {
     return g_source();
 }
 
-void Log::write(const std::string& line) {
-    if (echo_) std::fprintf(stderr, "%s\n", line.c_str());
+Log::~Log() {
+    closeFile();
+}
+
+bool Log::openFile(const std::string& path) {
+    closeFile();
+    file_ = std::fopen(path.c_str(), "w");
+    return file_ != nullptr;
+}
+
+void Log::closeFile() {
+    if (file_) std::fclose(file_);
+    file_ = nullptr;
+}
+
+void Log::write(const std::string& line, LogLevel level) {
+    if (echo_ && level >= echoLevel_) std::fprintf(stderr, "%s\n", line.c_str());
+    if (file_) {
+        std::fprintf(file_, "%-7s %s\n", levelName(level), line.c_str());
+        // A crash or a kill must not lose what led to it.
+        std::fflush(file_);
+    }
     lines_.push_back(line);
     if (lines_.size() > kKeep) lines_.pop_front();
 }
@@ -41,14 +79,24 @@ size_t Log::count(const std::string& needle) const {
 }
 
 void log(const char* fmt, ...) {
-    char buf[1024];
     va_list ap;
     va_start(ap, fmt);
-    std::vsnprintf(buf, sizeof buf, fmt, ap);
+    writeFormatted(LogLevel::Warning, fmt, ap);
     va_end(ap);
-    std::string line(buf);
-    while (!line.empty() && line.back() == '\n') line.pop_back();
-    currentLog().write(line);
+}
+
+void logInfo(const char* fmt, ...) {
+    va_list ap;
+    va_start(ap, fmt);
+    writeFormatted(LogLevel::Info, fmt, ap);
+    va_end(ap);
+}
+
+void logDebug(const char* fmt, ...) {
+    va_list ap;
+    va_start(ap, fmt);
+    writeFormatted(LogLevel::Debug, fmt, ap);
+    va_end(ap);
 }
 
 }  // namespace engine

@@ -130,8 +130,9 @@ void Director::setFrameSize(Size pixels) {
     frameSize_ = pixels;
 }
 
-void Director::setDesignResolutionSize(Size design) {
+void Director::setDesignResolutionSize(Size design, FitPolicy policy) {
     designSize_ = design;
+    policy_ = policy;
 }
 
 Size Director::getWinSize() const {
@@ -139,19 +140,35 @@ Size Director::getWinSize() const {
     return frameSize_;
 }
 
-Vec2 Director::convertToGL(Vec2 view) const {
-    // Exact fit: each axis is stretched on its own; view y runs down.
+Rect Director::getViewportRect() const {
     const Size win = getWinSize();
-    const float sx = frameSize_.width > 0.f ? win.width / frameSize_.width : 1.f;
-    const float sy = frameSize_.height > 0.f ? win.height / frameSize_.height : 1.f;
-    return {view.x * sx, win.height - view.y * sy};
+    const Rect whole(0.f, 0.f, frameSize_.width, frameSize_.height);
+    if (policy_ == FitPolicy::ExactFit || win.width <= 0.f || win.height <= 0.f) return whole;
+    const float scale = std::min(frameSize_.width / win.width, frameSize_.height / win.height);
+    const Size shown(win.width * scale, win.height * scale);
+    return Rect((frameSize_.width - shown.width) / 2.f, (frameSize_.height - shown.height) / 2.f, shown.width,
+                shown.height);
+}
+
+bool Director::isOnPicture(Vec2 view) const {
+    return getViewportRect().containsPoint(view);
+}
+
+Vec2 Director::convertToGL(Vec2 view) const {
+    // Each axis is scaled on its own (the same scale under letterbox); view y runs down.
+    const Size win = getWinSize();
+    const Rect port = getViewportRect();
+    const float sx = port.size.width > 0.f ? win.width / port.size.width : 1.f;
+    const float sy = port.size.height > 0.f ? win.height / port.size.height : 1.f;
+    return {(view.x - port.origin.x) * sx, win.height - (view.y - port.origin.y) * sy};
 }
 
 Vec2 Director::convertToView(Vec2 gl) const {
     const Size win = getWinSize();
-    const float sx = win.width > 0.f ? frameSize_.width / win.width : 1.f;
-    const float sy = win.height > 0.f ? frameSize_.height / win.height : 1.f;
-    return {gl.x * sx, (win.height - gl.y) * sy};
+    const Rect port = getViewportRect();
+    const float sx = win.width > 0.f ? port.size.width / win.width : 1.f;
+    const float sy = win.height > 0.f ? port.size.height / win.height : 1.f;
+    return {port.origin.x + gl.x * sx, port.origin.y + (win.height - gl.y) * sy};
 }
 
 double Director::time() const {
@@ -186,8 +203,8 @@ void Director::advance(double seconds) {
 void Director::runWithScene(std::unique_ptr<Scene> scene) {
     if (!scene) return;
     if (isTransitioning() || impl_->pending) {
-        log("scene change refused: run %s",
-            isTransitioning() ? "while a transition runs" : "while another change is pending");
+        logInfo("scene change refused: run %s",
+                isTransitioning() ? "while a transition runs" : "while another change is pending");
         return;
     }
     if (impl_->running()) {
@@ -203,7 +220,7 @@ void Director::runWithScene(std::unique_ptr<Scene> scene) {
 namespace {
 
 bool refuse(const char* what, const char* why) {
-    log("scene change refused: %s %s", what, why);
+    logInfo("scene change refused: %s %s", what, why);
     return false;
 }
 
@@ -289,6 +306,16 @@ void Director::dispatchBackKey() {
     const Scene* previous = acting_;
     acting_ = running;
     impl_->input.backKey(*running);
+    acting_ = previous;
+}
+
+void Director::dispatchMouseWheel(Vec2 view, Vec2 notches) {
+    if (isTransitioning()) return;
+    Scene* running = getRunningScene();
+    if (!running) return;
+    const Scene* previous = acting_;
+    acting_ = running;
+    impl_->input.mouseWheel(*running, view, notches);
     acting_ = previous;
 }
 

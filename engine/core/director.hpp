@@ -31,6 +31,12 @@ class Scene;
 class RenderSink;
 class Node;
 
+// How the design frame fills the host's frame. Exact fit stretches it to the
+// whole frame, each axis on its own. Letterbox keeps its shape: the largest
+// box of the design's proportions, centred, with black bars on the two sides
+// (or above and below) that show nothing and take no touches.
+enum class FitPolicy { ExactFit, Letterbox };
+
 using SceneFactory = std::function<std::unique_ptr<Scene>()>;
 
 class Director {
@@ -42,11 +48,17 @@ public:
     // The host's drawing surface, in pixels.
     void setFrameSize(Size pixels);
     Size getFrameSize() const { return frameSize_; }
-    // Exact fit: the design frame is stretched to the whole frame.
-    void setDesignResolutionSize(Size design);
+    void setDesignResolutionSize(Size design, FitPolicy policy = FitPolicy::ExactFit);
+    FitPolicy getFitPolicy() const { return policy_; }
     // The design frame (the frame size until a design resolution is set).
     Size getWinSize() const;
-    // View (window pixels, y down) to design points (y up).
+    // Where the design frame shows, in view coordinates (frame pixels, y down,
+    // origin top-left): the whole frame, or the box between the bars.
+    Rect getViewportRect() const;
+    // False on a letterbox bar and outside the frame.
+    bool isOnPicture(Vec2 view) const;
+    // View (window pixels, y down) to design points (y up), through the
+    // viewport; a point on a bar maps outside the design frame.
     Vec2 convertToGL(Vec2 view) const;
     Vec2 convertToView(Vec2 gl) const;
     void setAnimationInterval(double seconds) { interval_ = seconds; }
@@ -87,6 +99,9 @@ public:
     // --- input (from the host, between frames) ---
     void dispatchTouches(TouchPhase phase, const std::vector<Touch>& touches);
     void dispatchBackKey();
+    // The mouse wheel at a view point, in notches (y > 0 rolled away from the
+    // player, x > 0 to the right); to every touch-enabled layer, as touches go.
+    void dispatchMouseWheel(Vec2 view, Vec2 notches);
 
     // Menu items and layers report their destruction here, so that no captured
     // touch or event delivery outlives them.
@@ -102,6 +117,7 @@ private:
     std::unique_ptr<Impl> impl_;
     Size frameSize_{1024, 768};
     Size designSize_{0, 0};
+    FitPolicy policy_ = FitPolicy::ExactFit;
     double interval_ = 1.0 / 60.0;
     bool displayStats_ = false;
     bool animating_ = true;

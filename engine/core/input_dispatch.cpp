@@ -135,6 +135,13 @@ void InputDispatch::backKey(Scene& running) {
     recipients_.clear();
 }
 
+void InputDispatch::mouseWheel(Scene& running, Vec2 view, Vec2 notches) {
+    collectLayers(running, [](const Layer& l) { return l.isTouchEnabled(); });
+    for (size_t i = 0; i < recipients_.size(); ++i)
+        if (Layer* layer = recipients_[i]) layer->onMouseWheel(view, notches);
+    recipients_.clear();
+}
+
 void InputDispatch::cancelCaptures() {
     // The touch stays claimed for the rest of its life (its moves and its end
     // are swallowed), so a finger lifted on the next screen is no stray end.

@@ -21,6 +21,8 @@ public:
 
     void touches(Scene& running, TouchPhase phase, const std::vector<Touch>& touches);
     void backKey(Scene& running);
+    // To every touch-enabled layer, top-most first; menus take no wheel.
+    void mouseWheel(Scene& running, Vec2 view, Vec2 notches);
     // Captured touches end without firing (scene changes); each stays claimed,
     // without an item, until its end arrives or its id begins again.
     void cancelCaptures();

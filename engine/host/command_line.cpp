@@ -28,9 +28,11 @@ bool parseWindow(const std::string& s, int& w, int& h) {
 const char* commandLineHelp() {
     return "usage: tidewyn [options]\n"
            "  --assets DIR     look for images and sounds in DIR before the built pack\n"
-           "  --data-dir DIR   where the game writes its picture (default: your data folder)\n"
-           "  --window WxH     window size in pixels (default 1024x768)\n"
+           "  --data-dir DIR   where the game writes its picture and tidewyn.log (default: your data "
+           "folder)\n"
+           "  --window WxH     window size in pixels (default 1024x768; shrunk to fit the screen)\n"
            "  --fullscreen     start in desktop fullscreen (F11 toggles)\n"
+           "  --letterbox      keep the picture's 4:3 shape, with black bars, instead of stretching it\n"
            "  --headless       no window: offscreen drawing, silent audio device\n"
            "  --script FILE    play an input script (see docs/input_script.md), then exit\n"
            "  --record FILE    write this session's input as a script (window only)\n"
@@ -38,7 +40,8 @@ const char* commandLineHelp() {
            "  --seed N         seed of the random source (default 1)\n"
            "  --max-frames N   stop after N frames with exit code 3 (a script stops\n"
            "                   after an hour of game time unless this is given)\n"
-           "  --mute           effects and music at volume 0\n"
+           "  --mute           start with sound and music switched off (the settings row turns them on)\n"
+           "  --verbose        also print the game's debug lines (they always go to tidewyn.log)\n"
            "  --help           this text\n";
 }
 
@@ -94,6 +97,9 @@ ParseOutcome parseCommandLine(const std::vector<std::string>& args, HostOptions&
         } else if (name == "--fullscreen") {
             if (!flag()) return ParseOutcome::Error;
             out.fullscreen = true;
+        } else if (name == "--letterbox") {
+            if (!flag()) return ParseOutcome::Error;
+            out.letterbox = true;
         } else if (name == "--headless") {
             if (!flag()) return ParseOutcome::Error;
             out.headless = true;
@@ -122,6 +128,9 @@ ParseOutcome parseCommandLine(const std::vector<std::string>& args, HostOptions&
         } else if (name == "--mute") {
             if (!flag()) return ParseOutcome::Error;
             out.mute = true;
+        } else if (name == "--verbose") {
+            if (!flag()) return ParseOutcome::Error;
+            out.verbose = true;
         } else {
             error = "unknown option '" + args[i] + "' (see --help)";
             return ParseOutcome::Error;

@@ -1,8 +1,9 @@
 #pragma once
 // The executable's command line:
 //   tidewyn [--assets DIR] [--data-dir DIR] [--window WxH] [--fullscreen]
-//           [--headless] [--script FILE] [--record FILE] [--shots DIR]
-//           [--seed N] [--max-frames N] [--mute] [--help]
+//           [--letterbox] [--headless] [--script FILE] [--record FILE]
+//           [--shots DIR] [--seed N] [--max-frames N] [--mute] [--verbose]
+//           [--help]
 // Values follow their option as the next argument or after '='.
 #include <cstdint>
 #include <optional>
@@ -17,6 +18,9 @@ struct HostOptions {
     int windowWidth = 1024;
     int windowHeight = 768;
     bool fullscreen = false;
+    // Keep the design frame's shape: centred, with black bars, instead of
+    // stretched to the whole window.
+    bool letterbox = false;
     bool headless = false;
     std::string scriptFile;
     std::string recordFile;
@@ -24,7 +28,10 @@ struct HostOptions {
     std::optional<uint32_t> seed;
     // The run stops after this many frames, with exit code 3 (kFrameLimitExit).
     std::optional<uint64_t> maxFrames;
+    // The sound and music switches start off, as if the child had switched them off.
     bool mute = false;
+    // Debug and info lines on stderr too (they always go to the log file).
+    bool verbose = false;
     // Where the build put the asset pack (searched last); set by the executable.
     std::string builtAssetDir;
 };

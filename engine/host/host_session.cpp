@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <cxxabi.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <typeinfo>
@@ -13,6 +14,7 @@
 #include "engine/base/log.hpp"
 #include "engine/base/random.hpp"
 #include "engine/core/director.hpp"
+#include "engine/host/data_folder.hpp"
 #include "engine/host/host_dialogs.hpp"
 #include "engine/host/host_services.hpp"
 #include "engine/render/gl/gl_renderer.hpp"
@@ -48,11 +50,13 @@ std::string withSlash(std::string dir) {
 }  // namespace
 
 HostSession::HostSession(const HostOptions& options, RenderDevice* device, HostDialogs& dialogs)
-    : context_(std::make_unique<Context>()), dialogs_(dialogs), mute_(options.mute) {
+    : context_(std::make_unique<Context>()), dialogs_(dialogs), letterbox_(options.letterbox) {
     scope_.emplace(*context_);
+    context_->log().setEchoLevel(options.verbose ? LogLevel::Debug : LogLevel::Warning);
     touches_ = std::make_unique<TouchTracker>(context_->director());
     context_->setRenderDevice(device);
-    setUpFiles(options);
+    setUpDataFolder(options);
+    setUpSearchPaths(options);
     auto audio = std::make_unique<SdlMixerAudioEngine>();
     audio_ = audio.get();
     context_->setAudio(std::move(audio));
@@ -81,8 +85,21 @@ Director& HostSession::director() {
     return context_->director();
 }
 
-void HostSession::setUpFiles(const HostOptions& options) {
-    FileUtils& files = context_->files();
+void HostSession::setUpDataFolder(const HostOptions& options) {
+    // The executable checked the player's folder already (an unusable one
+    // stops it); here a failure only leaves the game without one.
+    std::string path, error;
+    if (!prepareDataFolder(options.dataDir, path, error)) {
+        log("host: %s; the picture cannot be saved", error.c_str());
+        return;
+    }
+    context_->files().setWritablePath(path);
+    // The last run's lines, debug ones included; emptied at each start.
+    const std::string logPath = path + kLogFileName;
+    if (!context_->log().openFile(logPath)) log("host: cannot write the log file %s", logPath.c_str());
+}
+
+void HostSession::setUpSearchPaths(const HostOptions& options) {
     std::vector<std::string> dirs;
     const auto addIfThere = [&](const std::string& dir) {
         std::error_code ec;
@@ -107,35 +124,14 @@ void HostSession::setUpFiles(const HostOptions& options) {
     }
     addIfThere(options.builtAssetDir);
     if (dirs.empty()) log("host: no asset folder found; every image will be a placeholder");
-    files.setSearchPaths(dirs);
-
-    std::string writable = options.dataDir;
-    if (!writable.empty()) {
-        std::error_code ec;
-        fs::create_directories(writable, ec);
-        if (!fs::is_directory(writable, ec)) {
-            log("host: cannot use %s as the data folder; using the current folder", writable.c_str());
-            writable = ".";
-        }
-    } else if (char* pref = SDL_GetPrefPath("tidewyn", "tidewyn")) {
-        writable = pref;
-        SDL_free(pref);
-    } else {
-        writable = ".";
-    }
-    // Absolute, so the share dialog names a place the player can find and the
-    // viewer never takes the path for one of its options.
-    std::error_code ec;
-    const fs::path absolute = fs::absolute(writable, ec);
-    if (!ec) writable = absolute.lexically_normal().string();
-    files.setWritablePath(withSlash(writable));
+    context_->files().setSearchPaths(dirs);
 }
 
 void HostSession::registerServices() {
     HostServices& host = context_->host();
     host.registerService("showFullAd",
-                         [] { log("host: full-screen advertisement asked (none on this host)"); });
-    host.registerService("moreApps", [] { log("host: more apps page asked (none on this host)"); });
+                         [] { logInfo("host: full-screen advertisement asked (none on this host)"); });
+    host.registerService("moreApps", [] { logInfo("host: more apps page asked (none on this host)"); });
     // Dialogs wait for the end of the frame: the caller returns at once.
     host.registerService("showExitDialog", [this] { exitDialogPending_ = true; });
     host.registerService("ShowShareDailog", [this] { shareDialogPending_ = true; });
@@ -145,7 +141,7 @@ void HostSession::showPendingDialogs() {
     if (exitDialogPending_) {
         exitDialogPending_ = false;
         if (dialogs_.askYesNo("Tidewyn Vaskel Checkup", "Do you want to leave the game?", "Yes", "No")) {
-            log("host: leaving on the player's request");
+            logInfo("host: leaving on the player's request");
             quit_ = true;
         }
     }
@@ -169,11 +165,14 @@ void HostSession::launch(const ApplicationFactory& makeApp) {
         quit_ = true;
         return;
     }
-    if (mute_) {
-        context_->audio().setEffectsVolume(0.f);
-        context_->audio().setBackgroundMusicVolume(0.f);
-    }
+    // The player's choice of fit keeps the frame the game chose.
+    if (letterbox_) director().setDesignResolutionSize(director().getWinSize(), FitPolicy::Letterbox);
     noteRunningScene();
+}
+
+void HostSession::mouseWheel(Vec2 view, Vec2 notches) {
+    if (!director().isOnPicture(view)) return;
+    director().dispatchMouseWheel(view, notches);
 }
 
 void HostSession::step() {
@@ -187,7 +186,7 @@ void HostSession::step() {
 void HostSession::noteRunningScene() {
     const Scene* running = director().getRunningScene();
     const bool transitioning = director().isTransitioning();
-    if (running != lastScene_) log("host: running scene %s", screenName(running).c_str());
+    if (running != lastScene_) logInfo("host: running scene %s", screenName(running).c_str());
     // Once a change has settled, what the old scene alone drew can go.
     if ((running != lastScene_ || lastTransitioning_) && !transitioning) {
         releaseAfterDraw_ = true;
@@ -200,7 +199,17 @@ void HostSession::noteRunningScene() {
 
 bool HostSession::draw(GlRenderer& renderer, uint32_t framebuffer, int pixelWidth, int pixelHeight) {
     if (!director().isAnimating()) return false;
-    renderer.beginFrame(framebuffer, pixelWidth, pixelHeight, director().getWinSize());
+    // The viewport in framebuffer pixels (GL's y up); the framebuffer may have
+    // more pixels than the view has points (a high-density screen).
+    const Rect port = director().getViewportRect();
+    const Size frame = director().getFrameSize();
+    const float sx = frame.width > 0.f ? static_cast<float>(pixelWidth) / frame.width : 1.f;
+    const float sy = frame.height > 0.f ? static_cast<float>(pixelHeight) / frame.height : 1.f;
+    const auto px = [](float v) { return static_cast<int>(std::lround(v)); };
+    const int x0 = px(port.getMinX() * sx), x1 = px(port.getMaxX() * sx);
+    const int top = px(port.getMinY() * sy), bottom = px(port.getMaxY() * sy);
+    renderer.beginFrame(framebuffer, director().getWinSize(),
+                        GlRenderer::PixelBox{x0, pixelHeight - bottom, x1 - x0, bottom - top});
     director().drawFrame(renderer);
     renderer.endFrame();
     constexpr uint64_t kIdleFrames = 30 * 60;
@@ -223,7 +232,7 @@ bool HostSession::saveScreenshot(GlRenderer& renderer, uint32_t framebuffer, int
         log("host: could not write screenshot %s: %s", path.c_str(), error.c_str());
         return false;
     }
-    log("host: screenshot %s", path.c_str());
+    logInfo("host: screenshot %s", path.c_str());
     return true;
 }
 

@@ -27,9 +27,12 @@ using ApplicationFactory = std::function<std::unique_ptr<Application>()>;
 class HostSession {
 public:
     static constexpr double kStep = 1.0 / 60.0;
+    // In the data folder: every line of the last run's log.
+    static constexpr const char* kLogFileName = "tidewyn.log";
 
-    // Sets up search paths, the writable folder, the audio engine, the random
-    // seed and the four services; `device` may be null (no drawing).
+    // Sets up the data folder and the log file in it, search paths, the audio
+    // engine, the random seed and the four services; `device` may be null (no
+    // drawing).
     HostSession(const HostOptions& options, RenderDevice* device, HostDialogs& dialogs);
     ~HostSession();
     HostSession(const HostSession&) = delete;
@@ -37,7 +40,11 @@ public:
 
     // The view size in window pixels (touch coordinates).
     void setFrameSize(int width, int height);
+    // Runs the game's launch; with --letterbox the frame it chose keeps its shape.
     void launch(const ApplicationFactory& makeApp);
+    // The mouse wheel over a view point; `notches` y > 0 rolls away from the
+    // player. Nothing on a letterbox bar.
+    void mouseWheel(Vec2 view, Vec2 notches);
 
     Context& context() { return *context_; }
     Director& director();
@@ -67,7 +74,8 @@ public:
 private:
     // Debug builds log the live-object counts (engine/base/live_objects.hpp).
     static void logLiveObjects(const char* when);
-    void setUpFiles(const HostOptions& options);
+    void setUpDataFolder(const HostOptions& options);
+    void setUpSearchPaths(const HostOptions& options);
     void registerServices();
     void noteRunningScene();
 
@@ -77,7 +85,7 @@ private:
     std::unique_ptr<Application> app_;
     HostDialogs& dialogs_;
     SdlMixerAudioEngine* audio_ = nullptr;
-    bool mute_ = false;
+    bool letterbox_ = false;
     uint64_t steps_ = 0;
     bool background_ = false;
     bool quit_ = false;

@@ -15,6 +15,17 @@ uint64_t scriptFrameAt(double seconds) {
     return static_cast<uint64_t>(std::ceil(seconds / kScriptFrameSeconds - 1e-3));
 }
 
+Vec2 scriptToView(Vec2 script, const Rect& picture) {
+    return {picture.origin.x + script.x * picture.size.width / kScriptWidth,
+            picture.origin.y + script.y * picture.size.height / kScriptHeight};
+}
+
+Vec2 viewToScript(Vec2 view, const Rect& picture) {
+    const float w = picture.size.width > 0.f ? picture.size.width : 1.f;
+    const float h = picture.size.height > 0.f ? picture.size.height : 1.f;
+    return {(view.x - picture.origin.x) * kScriptWidth / w, (view.y - picture.origin.y) * kScriptHeight / h};
+}
+
 namespace {
 
 bool number(const std::string& word, double& out) {
@@ -46,7 +57,9 @@ const std::map<std::string, std::pair<ScriptCommand::Kind, const char*>>& gramma
         {"down", {K::Down, "ID X Y"}},
         {"move", {K::Move, "ID X Y"}},
         {"up", {K::Up, "ID X Y"}},
+        {"hold", {K::Hold, "ID X Y SECONDS"}},
         {"drag", {K::Drag, "X1 Y1 X2 Y2 SECONDS"}},
+        {"wheel", {K::Wheel, "X Y NOTCHES"}},
         {"back", {K::Back, ""}},
         {"background", {K::Background, ""}},
         {"foreground", {K::Foreground, ""}},
@@ -114,10 +127,9 @@ bool InputScript::parse(const std::string& text, InputScript& out, std::string& 
         }
         const auto rule = grammar().find(w[at]);
         if (rule == grammar().end())
-            return fail(
-                "unknown command '" + w[at] +
-                "' (expected tap, down, move, up, drag, back, background, foreground, screenshot, seed, "
-                "quit, wait or at)");
+            return fail("unknown command '" + w[at] +
+                        "' (expected tap, down, move, up, hold, drag, wheel, back, background, foreground, "
+                        "screenshot, seed, quit, wait or at)");
         const auto [kind, args] = rule->second;
         const std::vector<std::string> a(w.begin() + static_cast<long>(at) + 1, w.end());
         const std::string usage = "expected '" + w[at] + (arity(args) ? std::string(" ") + args : "") + "'";
@@ -129,7 +141,8 @@ bool InputScript::parse(const std::string& text, InputScript& out, std::string& 
         c.frame = scriptFrameAt(cursor);
         using K = ScriptCommand::Kind;
         std::vector<double> v;
-        if (kind == K::Tap || kind == K::Down || kind == K::Move || kind == K::Up || kind == K::Drag) {
+        if (kind == K::Tap || kind == K::Down || kind == K::Move || kind == K::Up || kind == K::Hold ||
+            kind == K::Drag || kind == K::Wheel) {
             for (const auto& s : a) {
                 double d = 0;
                 if (!number(s, d)) return fail(usage + ", got '" + s + "' where a number belongs");
@@ -147,10 +160,21 @@ bool InputScript::parse(const std::string& text, InputScript& out, std::string& 
             case K::Down:
             case K::Move:
             case K::Up:
+            case K::Hold:
                 if (v[0] < 0 || v[0] > 1000 || v[0] != std::floor(v[0]))
                     return fail(usage + " with ID a whole number 0..1000");
                 c.id = static_cast<int>(v[0]);
                 c.from = {static_cast<float>(v[1]), static_cast<float>(v[2])};
+                if (kind == K::Hold) {
+                    if (v[3] < 0) return fail(usage + " with SECONDS >= 0");
+                    c.frames = std::max<uint64_t>(1, scriptFrameAt(v[3]));
+                    // Like a drag, the hold takes its time.
+                    cursor += static_cast<double>(c.frames) * kScriptFrameSeconds;
+                }
+                break;
+            case K::Wheel:
+                c.from = {static_cast<float>(v[0]), static_cast<float>(v[1])};
+                c.notches = static_cast<float>(v[2]);
                 break;
             case K::Drag:
                 if (v[4] < 0 || v[4] > kMaxScriptSeconds)

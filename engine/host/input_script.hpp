@@ -3,9 +3,9 @@
 //
 // Lines: `at SECONDS COMMAND`, `wait SECONDS`, or a bare COMMAND at the
 // current time. Commands: tap X Y, down ID X Y, move ID X Y, up ID X Y,
-// drag X1 Y1 X2 Y2 SECONDS, back, background, foreground, screenshot NAME,
-// seed N, quit. '#' starts a comment. Coordinates are view pixels of a
-// 1024x768 window, y down.
+// hold ID X Y SECONDS, drag X1 Y1 X2 Y2 SECONDS, wheel X Y NOTCHES, back,
+// background, foreground, screenshot NAME, seed N, quit. '#' starts a
+// comment. Coordinates are pixels of the game's picture at 1024x768, y down.
 //
 // Times land on frame boundaries: a command at t runs before the first frame
 // whose start time reaches t (within a thousandth of a frame, so printed
@@ -19,14 +19,29 @@
 namespace engine {
 
 struct ScriptCommand {
-    enum class Kind { Tap, Down, Move, Up, Drag, Back, Background, Foreground, Screenshot, Seed, Quit };
+    enum class Kind {
+        Tap,
+        Down,
+        Move,
+        Up,
+        Hold,
+        Drag,
+        Wheel,
+        Back,
+        Background,
+        Foreground,
+        Screenshot,
+        Seed,
+        Quit
+    };
     Kind kind = Kind::Quit;
     int line = 0;
     uint64_t frame = 0;  // frames run before it happens
     int id = 0;
-    Vec2 from;            // tap/down/move/up position, drag start
+    Vec2 from;            // tap/down/move/up/hold/wheel position, drag start
     Vec2 to;              // drag end
-    uint64_t frames = 0;  // drag length in frames (at least 1)
+    uint64_t frames = 0;  // drag or hold length in frames (at least 1)
+    float notches = 0.f;  // wheel: > 0 rolled away from the player
     std::string name;     // screenshot
     uint32_t seed = 0;
 };
@@ -49,5 +64,12 @@ constexpr double kMaxScriptCoordinate = 100000.0;
 constexpr uint64_t kMaxScriptDragFrames = 100000;
 constexpr size_t kMaxScriptBytes = size_t(8) << 20;
 uint64_t scriptFrameAt(double seconds);
+
+// Script pixels are those of the game's picture at 1024x768: `picture` is where
+// it shows in the view (the whole window, or the box between letterbox bars).
+constexpr float kScriptWidth = 1024.f;
+constexpr float kScriptHeight = 768.f;
+Vec2 scriptToView(Vec2 script, const Rect& picture);
+Vec2 viewToScript(Vec2 view, const Rect& picture);
 
 }  // namespace engine

@@ -4,19 +4,13 @@
 
 #include "engine/base/log.hpp"
 #include "engine/base/random.hpp"
+#include "engine/core/director.hpp"
 #include "engine/host/host_session.hpp"
 
 namespace engine {
 
-ScriptDriver::ScriptDriver(const InputScript& script, HostSession& session, int viewWidth, int viewHeight)
-    : player_(script), session_(session) {
-    setViewSize(viewWidth, viewHeight);
-}
-
-void ScriptDriver::setViewSize(int w, int h) {
-    sx_ = static_cast<float>(w) / 1024.f;
-    sy_ = static_cast<float>(h) / 768.f;
-}
+ScriptDriver::ScriptDriver(const InputScript& script, HostSession& session)
+    : player_(script), session_(session) {}
 
 void ScriptDriver::applyLeadingSeeds() {
     for (uint32_t seed : player_.takeLeadingSeeds()) session_.context().random().seed(seed);
@@ -25,7 +19,7 @@ void ScriptDriver::applyLeadingSeeds() {
 bool ScriptDriver::deliver() {
     using K = ScriptEvent::Kind;
     for (const ScriptEvent& e : player_.take(session_.steps())) {
-        const Vec2 view{e.pos.x * sx_, e.pos.y * sy_};
+        const Vec2 view = scriptToView(e.pos, session_.director().getViewportRect());
         switch (e.kind) {
             case K::Down:
                 session_.touches().down(e.id, view);
@@ -35,6 +29,9 @@ bool ScriptDriver::deliver() {
                 break;
             case K::Up:
                 session_.touches().up(e.id, view);
+                break;
+            case K::Wheel:
+                session_.mouseWheel(view, {0.f, e.notches});
                 break;
             case K::Back:
                 session_.backKey();
@@ -52,7 +49,7 @@ bool ScriptDriver::deliver() {
                 session_.context().random().seed(e.seed);
                 break;
             case K::Quit:
-                log("host: script says quit");
+                logInfo("host: script says quit");
                 return false;
         }
     }

@@ -1,7 +1,8 @@
 #pragma once
-// Plays a script's events into a host session, scaled from the script's
-// 1024x768 view pixels to the session's view, and collects the screenshot
-// names due this frame.
+// Plays a script's events into a host session, from the script's pixels to
+// where the picture shows in the session's view (the whole window, or between
+// letterbox bars; it follows resizes), and collects the screenshot names due
+// this frame.
 #include <string>
 #include <vector>
 
@@ -13,8 +14,7 @@ class HostSession;
 
 class ScriptDriver {
 public:
-    ScriptDriver(const InputScript& script, HostSession& session, int viewWidth, int viewHeight);
-    void setViewSize(int w, int h);
+    ScriptDriver(const InputScript& script, HostSession& session);
     // Seeds the random source with the script's opening `seed` lines (before launch).
     void applyLeadingSeeds();
     // Delivers what is due before the session's next frame. False after `quit`.
@@ -28,7 +28,6 @@ public:
 private:
     ScriptPlayer player_;
     HostSession& session_;
-    float sx_ = 1.f, sy_ = 1.f;
     std::vector<std::string> shots_;
 };
 

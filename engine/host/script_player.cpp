@@ -30,6 +30,12 @@ ScriptPlayer::ScriptPlayer(const InputScript& script) {
             case C::Up:
                 add(c.frame, E::Up, c.id, c.from);
                 break;
+            case C::Hold:
+                for (uint64_t k = 1; k <= c.frames; ++k) add(c.frame + k, E::Move, c.id, c.from);
+                break;
+            case C::Wheel:
+                add(c.frame, E::Wheel, 0, c.from)->notches = c.notches;
+                break;
             case C::Drag:
                 add(c.frame, E::Down, 0, c.from);
                 for (uint64_t k = 1; k <= c.frames; ++k) {

@@ -1,7 +1,8 @@
 #pragma once
 // Turns a parsed input script into the events of each frame: a tap is a down
 // and an up in the same frame (touch 0), a drag a down, one move per frame and
-// an up at its end (touch 0).
+// an up at its end (touch 0), a hold one move to the same place per frame
+// after its start, as a resting finger reports.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -12,10 +13,11 @@
 namespace engine {
 
 struct ScriptEvent {
-    enum class Kind { Down, Move, Up, Back, Background, Foreground, Screenshot, Seed, Quit };
+    enum class Kind { Down, Move, Up, Wheel, Back, Background, Foreground, Screenshot, Seed, Quit };
     Kind kind = Kind::Quit;
     int id = 0;
-    Vec2 pos;  // script coordinates (view pixels of a 1024x768 window)
+    Vec2 pos;  // script coordinates (pixels of the picture at 1024x768)
+    float notches = 0.f;
     std::string name;
     uint32_t seed = 0;
 };

@@ -8,6 +8,7 @@ namespace engine {
 
 void TouchTracker::down(int id, Vec2 view) {
     if (live_.count(id)) up(id, live_[id].location);
+    if (!director_.isOnPicture(view)) return;
     Touch t{id, view, view, view};
     live_[id] = t;
     director_.dispatchTouches(TouchPhase::Began, {t});
@@ -17,7 +18,6 @@ void TouchTracker::move(int id, Vec2 view) {
     auto it = live_.find(id);
     if (it == live_.end()) return;
     Touch& t = it->second;
-    if (t.location == view) return;
     t.previousLocation = t.location;
     t.location = view;
     director_.dispatchTouches(TouchPhase::Moved, {t});

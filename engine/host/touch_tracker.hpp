@@ -15,6 +15,11 @@ public:
     explicit TouchTracker(Director& director) : director_(director) {}
     // Positions in view coordinates (window pixels, y down). A down on a live
     // id ends the old touch first; a move or up of an unknown id is dropped.
+    // A touch that begins off the picture (on a letterbox bar, outside the
+    // window) goes nowhere, for its whole life; one that began on it is
+    // followed wherever it goes. Every move reaches the game, also one to the
+    // same place: a resting finger keeps reporting where it is, and the game
+    // counts those reports (a dwell over a spot, a stamp of paint).
     void down(int id, Vec2 view);
     void move(int id, Vec2 view);
     void up(int id, Vec2 view);

@@ -32,6 +32,9 @@ public:
     virtual void onTouchesMoved(const std::vector<Touch>& /*touches*/) {}
     virtual void onTouchesEnded(const std::vector<Touch>& /*touches*/) {}
     virtual void onBackKey() {}
+    // The mouse wheel over view point `view` (window pixels, y down), for
+    // touch-enabled layers; `notches` y > 0 rolled away from the player.
+    virtual void onMouseWheel(Vec2 /*view*/, Vec2 /*notches*/) {}
 
 private:
     bool touchEnabled_ = false;

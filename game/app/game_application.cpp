@@ -13,19 +13,25 @@ bool GameApplication::applicationDidFinishLaunching() {
 
     isIphone5 = true;
     iphoneX = 100;
+    if (start_ == Start::SoundsOff) {
+        SoundOnOff = 1;
+        MusicOnOff = 1;
+    }
 
     // Before a design size is set the director reports the host's frame size.
     const engine::Size window = director.getWinSize();
     const float designWidth = window.width < window.height ? 768.f : 1024.f;
     const float designHeight = window.width > window.height ? 768.f : 1024.f;
-    director.setDesignResolutionSize({designWidth, designHeight});
+    director.setDesignResolutionSize({designWidth, designHeight}, engine::FitPolicy::ExactFit);
     director.setDisplayStats(false);
     director.setAnimationInterval(1.0 / 60.0);
 
     auto splash = SplashScreen::scene();
     // The tune plays on across every scene change from here.
     audio.playBackgroundMusic("Bg_Music.mp3", true);
-    audio.setBackgroundMusicVolume(0.4f);
+    // Switched off, the music and effects are silent as the settings row leaves them.
+    audio.setBackgroundMusicVolume(MusicOnOff == 1 ? 0.f : 0.4f);
+    if (SoundOnOff == 1) audio.setEffectsVolume(0.f);
     director.runWithScene(std::move(splash));
     return true;
 }

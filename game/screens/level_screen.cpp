@@ -157,7 +157,7 @@ void Level_Screen::onTouchesMoved(const std::vector<engine::Touch>& touches) {
 
 void Level_Screen::onTouchesEnded(const std::vector<engine::Touch>& touches) {
     touchPoint = touchToNode(*this, touches);
-    engine::log("x=%f y=%f", touchPoint.x, touchPoint.y);
+    engine::logDebug("x=%f y=%f", touchPoint.x, touchPoint.y);
 }
 
 void Level_Screen::onBackKey() {

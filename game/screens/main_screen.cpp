@@ -323,8 +323,8 @@ void Main_Screen::onTouchesMoved(const std::vector<engine::Touch>& touches) {
 
 void Main_Screen::onTouchesEnded(const std::vector<engine::Touch>& touches) {
     touchPoint = touchToNode(*this, touches);
-    engine::log("Title_Part3->setPosition(ccp(POSX*%.2f,POSY*%.2f));", moreButton->getPositionX(),
-                moreButton->getPositionY());
+    engine::logDebug("Title_Part3->setPosition(ccp(POSX*%.2f,POSY*%.2f));", moreButton->getPositionX(),
+                     moreButton->getPositionY());
     auto& audio = engine::context().audio();
     const float px = POSX();
     const float py = POSY();

@@ -39,5 +39,5 @@ void SplashScreen::onTouchesMoved(const std::vector<engine::Touch>& touches) {
 
 void SplashScreen::onTouchesEnded(const std::vector<engine::Touch>& touches) {
     touchPoint = touchToGL(touches);
-    engine::log("x=%f y=%f", touchPoint.x, touchPoint.y);
+    engine::logDebug("x=%f y=%f", touchPoint.x, touchPoint.y);
 }

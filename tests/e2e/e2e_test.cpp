@@ -5,6 +5,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -21,9 +22,17 @@ namespace fs = std::filesystem;
 
 struct TidewynRun {
     int exitCode = -1;
-    std::string log;
+    std::string log;      // what the terminal got (stderr and stdout)
+    std::string fileLog;  // tidewyn.log in the data folder: every line, with its level
     fs::path shots;
 };
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
 
 TidewynRun runTidewyn(const std::string& name, std::vector<std::string> args) {
     TidewynRun run;
@@ -50,10 +59,8 @@ TidewynRun runTidewyn(const std::string& name, std::vector<std::string> args) {
         run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
     posix_spawn_file_actions_destroy(&actions);
-    std::ifstream in(logPath);
-    std::stringstream text;
-    text << in.rdbuf();
-    run.log = text.str();
+    run.log = readFile(logPath);
+    run.fileLog = readFile(work / "data" / "tidewyn.log");
     return run;
 }
 
@@ -63,24 +70,32 @@ std::vector<std::string> sceneSequence(const std::string& log) {
     std::istringstream in(log);
     const std::string tag = "host: running scene ";
     for (std::string line; std::getline(in, line);)
-        if (line.rfind(tag, 0) == 0) scenes.push_back(line.substr(tag.size()));
+        if (const auto at = line.find(tag); at != std::string::npos)
+            scenes.push_back(line.substr(at + tag.size()));
     return scenes;
 }
 
 struct Probe {
     const char* what;
     int x, y;       // view pixels, y down
-    char dominant;  // 'r', 'g' or 'b': the channel that leads there
+    char dominant;  // 'r', 'g' or 'b': the channel that leads there; 'k': black
 };
 
-::testing::AssertionResult probesHold(const fs::path& png, const std::vector<Probe>& probes) {
+::testing::AssertionResult probesHold(const fs::path& png, const std::vector<Probe>& probes, int width = 1024,
+                                      int height = 768) {
     engine::RgbaImage img;
     if (!engine::decodeImage(png.string(), img)) return ::testing::AssertionFailure() << "no picture " << png;
-    if (img.width != 1024 || img.height != 768)
+    if (img.width != width || img.height != height)
         return ::testing::AssertionFailure() << "size " << img.width << "x" << img.height;
     for (const Probe& p : probes) {
         const uint8_t* px = &img.pixels[(static_cast<size_t>(p.y) * img.width + p.x) * 4];
         const int r = px[0], g = px[1], b = px[2];
+        if (p.dominant == 'k') {
+            if (std::max({r, g, b}) > 8)
+                return ::testing::AssertionFailure() << p.what << " at " << p.x << "," << p.y << " is (" << r
+                                                     << "," << g << "," << b << "), not black";
+            continue;
+        }
         const int lead = p.dominant == 'r' ? r : p.dominant == 'g' ? g : b;
         const int others = p.dominant == 'r'   ? std::max(g, b)
                            : p.dominant == 'g' ? std::max(r, b)
@@ -98,9 +113,12 @@ TEST(EndToEnd, LaunchShowsTheSplashThenTheTitleAndPlayLeadsToTheLevelSelection) 
     const TidewynRun run =
         runTidewyn("launch_to_title", {"--script", std::string(TW_E2E_DIR) + "/launch_to_title.txt"});
     ASSERT_EQ(run.exitCode, 0) << run.log;
-    EXPECT_EQ(sceneSequence(run.log),
+    EXPECT_EQ(sceneSequence(run.fileLog),
               (std::vector<std::string>{"SplashScreen", "Main_Screen", "Level_Screen"}))
-        << run.log;
+        << run.fileLog;
+    // The terminal stays quiet; the log file in the data folder has it all.
+    EXPECT_EQ(run.log, "");
+    EXPECT_NE(run.fileLog.find("debug   Title_Part3->setPosition"), std::string::npos) << run.fileLog;
     for (const char* shot : {"splash", "title", "level_selection"})
         EXPECT_TRUE(fs::exists(run.shots / (std::string(shot) + ".png"))) << shot;
     EXPECT_TRUE(probesHold(run.shots / "title.png", {
@@ -123,9 +141,9 @@ TEST(EndToEnd, TheLevelTwoScriptPlaysBothActivitiesToTheEndPanelAndBack) {
     const fs::path script = fs::path(TW_SCRIPTS_DIR) / "level2.txt";
     const TidewynRun run = runTidewyn("level2", {"--script", script.string()});
     ASSERT_EQ(run.exitCode, 0) << run.log;
-    EXPECT_EQ(sceneSequence(run.log), (std::vector<std::string>{"SplashScreen", "Main_Screen", "Level_Screen",
-                                                                "Minigame", "Care_View", "Level_Screen"}))
-        << run.log;
+    EXPECT_EQ(sceneSequence(run.fileLog), (std::vector<std::string>{"SplashScreen", "Main_Screen", "Level_Screen",
+                                                                    "Minigame", "Care_View", "Level_Screen"}))
+        << run.fileLog;
     std::ifstream in(script);
     size_t shots = 0;
     for (std::string line; std::getline(in, line);) {
@@ -138,6 +156,72 @@ TEST(EndToEnd, TheLevelTwoScriptPlaysBothActivitiesToTheEndPanelAndBack) {
     EXPECT_GE(shots, 20u);
     // The heart on her bump, tinted pink by the fourth spray.
     EXPECT_TRUE(probesHold(run.shots / "24_care_end_panel.png", {{"the pink tattoo", 380, 372, 'r'}}));
+}
+
+TEST(EndToEnd, VerboseAlsoPrintsTheDebugAndInfoLines) {
+    if (!fs::exists(fs::path(TW_ASSET_DIR) / "MainScreenBG.png"))
+        GTEST_SKIP() << "the asset pack is not built";
+    const TidewynRun run =
+        runTidewyn("verbose", {"--verbose", "--script", std::string(TW_E2E_DIR) + "/launch_to_title.txt"});
+    ASSERT_EQ(run.exitCode, 0) << run.log;
+    EXPECT_NE(run.log.find("host: running scene Main_Screen"), std::string::npos) << run.log;
+    EXPECT_NE(run.log.find("Title_Part3->setPosition"), std::string::npos) << run.log;
+}
+
+TEST(EndToEnd, AWideWindowIsStretchedOrWithLetterboxBarredAndTapsLandEitherWay) {
+    if (!fs::exists(fs::path(TW_ASSET_DIR) / "MainScreenBG.png"))
+        GTEST_SKIP() << "the asset pack is not built";
+    // The 4:3 picture shows 1066.7 pixels wide between bars of 106.7.
+    struct Case {
+        const char* name;
+        bool letterbox;
+        char edges;  // what the window's left and right edges show
+    };
+    for (const Case& c : {Case{"stretched", false, 'b'}, Case{"letterbox", true, 'k'}}) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> args = {"--window", "1280x800", "--script",
+                                         std::string(TW_E2E_DIR) + "/launch_to_title.txt"};
+        if (c.letterbox) args.push_back("--letterbox");
+        const TidewynRun run = runTidewyn(std::string("wide_") + c.name, args);
+        ASSERT_EQ(run.exitCode, 0) << run.log;
+        // The script's Play tap lands on Play in both.
+        EXPECT_EQ(sceneSequence(run.fileLog),
+                  (std::vector<std::string>{"SplashScreen", "Main_Screen", "Level_Screen"}))
+            << run.fileLog;
+        const int playX = c.letterbox ? 107 + 640 * 1067 / 1024 : 640 * 1280 / 1024;
+        EXPECT_TRUE(probesHold(run.shots / "title.png",
+                               {
+                                   {"the left edge", 20, 400, c.edges},
+                                   {"the right edge", 1260, 400, c.edges},
+                                   {"the Play button", playX, 420 * 800 / 768, 'g'},
+                               },
+                               1280, 800));
+    }
+}
+
+TEST(EndToEnd, AnUnusableDataFolderStopsWithOneLineAndExitCodeTwo) {
+    const fs::path work = fs::path(TW_E2E_WORK) / "bad_data";
+    fs::remove_all(work);
+    fs::create_directories(work);
+    std::ofstream(work / "a_file") << "not a folder";
+    struct Case {
+        std::string dir;
+        const char* error;
+    };
+    const Case cases[] = {
+        {(work / "a_file").string(), "it is not a folder"},
+        {(work / "a_file" / "below").string(), "cannot make the data folder"},
+        {"/proc", "cannot write in the data folder /proc"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dir);
+        const TidewynRun run = runTidewyn("bad_data_run", {"--data-dir", c.dir});
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_EQ(run.log.rfind("tidewyn: ", 0), 0u) << run.log;
+        EXPECT_EQ(std::count(run.log.begin(), run.log.end(), '\n'), 1) << "one line: " << run.log;
+        EXPECT_NE(run.log.find(c.error), std::string::npos) << run.log;
+        EXPECT_FALSE(fs::exists(fs::current_path() / "tidewyn.log")) << "nothing written elsewhere instead";
+    }
 }
 
 TEST(EndToEnd, AMalformedScriptStopsWithItsLineAndExitCodeTwo) {

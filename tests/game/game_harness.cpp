@@ -38,7 +38,8 @@ GameHarness::GameHarness(const Options& options) : scope_(context_) {
     context_.files().setWritablePath(writableDir_);
 
     director().setFrameSize(options.window);
-    app_ = std::make_unique<GameApplication>();
+    app_ = std::make_unique<GameApplication>(options.soundsOff ? GameApplication::Start::SoundsOff
+                                                               : GameApplication::Start::SoundsOn);
     if (options.launch) app_->applicationDidFinishLaunching();
 }
 

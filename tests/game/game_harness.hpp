@@ -26,6 +26,7 @@ public:
         unsigned seed = 1;
         engine::Size window{1024, 768};
         std::string writableDir;  // default: a fresh temporary folder
+        bool soundsOff = false;   // the launch of a run started with --mute
     };
     GameHarness();
     explicit GameHarness(const Options& options);

@@ -16,6 +16,7 @@
 #include "engine/render/texture.hpp"
 #include "engine/scene/render_texture.hpp"
 #include "engine/scene/sprite.hpp"
+#include "game/activities/colouring/playarea.hpp"
 #include "game/app/globals.hpp"
 #include "game/app/layout.hpp"
 #include "game/kit/layer_kit.hpp"
@@ -270,6 +271,39 @@ TEST_F(SettingPannelTest, SwitchesSwapImagesAndVolumes) {
     EXPECT_FLOAT_EQ(g.audio().getBackgroundMusicVolume(), 0.f);
     EXPECT_EQ(panel->soundItem->getNormalImage()->getImageName(), "Mute.png");
     EXPECT_EQ(panel->musicItem->getNormalImage()->getImageName(), "Music_off.png");
+}
+
+TEST_F(SettingPannelTest, StartedMutedBothSwitchesAreOffEverywhereAndTheRowTurnsThemOn) {
+    GameHarness::Options o;
+    o.soundsOff = true;
+    GameHarness g(o);
+    EXPECT_EQ(SoundOnOff, 1);
+    EXPECT_EQ(MusicOnOff, 1);
+    EXPECT_TRUE(g.audio().isBackgroundMusicPlaying()) << "the tune runs, silent, as when switched off";
+    EXPECT_FLOAT_EQ(g.audio().getBackgroundMusicVolume(), 0.f);
+    EXPECT_FLOAT_EQ(g.audio().getEffectsVolume(), 0.f);
+
+    // An activity's row shows both off and keeps them silent.
+    ASSERT_TRUE(g.director().replaceScene(&Playarea::scene));
+    g.tick();
+    auto* book = g.layer<Playarea>();
+    ASSERT_NE(book, nullptr);
+    panel = book->settingPanel;
+    EXPECT_EQ(panel->soundItem->getNormalImage()->getImageName(), "Mute.png");
+    EXPECT_EQ(panel->musicItem->getNormalImage()->getImageName(), "Music_off.png");
+    EXPECT_FLOAT_EQ(g.audio().getEffectsVolume(), 0.f);
+    EXPECT_FLOAT_EQ(g.audio().getBackgroundMusicVolume(), 0.f);
+
+    tapItem(g, panel->settingButton);
+    g.advance(1.0);
+    tapItem(g, panel->soundItem);
+    EXPECT_EQ(SoundOnOff, 0);
+    EXPECT_EQ(panel->soundItem->getNormalImage()->getImageName(), "Sound.png");
+    EXPECT_FLOAT_EQ(g.audio().getEffectsVolume(), 1.f);
+    g.advance(0.4);
+    tapItem(g, panel->musicItem);
+    EXPECT_EQ(MusicOnOff, 0);
+    EXPECT_FLOAT_EQ(g.audio().getBackgroundMusicVolume(), 0.4f);
 }
 
 // A render device whose canvases remember which images were drawn into them.

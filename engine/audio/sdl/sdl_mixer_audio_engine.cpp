@@ -57,8 +57,8 @@ bool SdlMixerAudioEngine::openDevice() {
     int frequency = 0, channels = 0;
     Uint16 format = 0;
     Mix_QuerySpec(&frequency, &format, &channels);
-    log("audio: device open (%s driver, %d Hz, %d channels)", SDL_GetCurrentAudioDriver(), frequency,
-        channels);
+    logInfo("audio: device open (%s driver, %d Hz, %d channels)", SDL_GetCurrentAudioDriver(), frequency,
+            channels);
     channels_ = Mix_AllocateChannels(kChannels);
     idOnChannel_.assign(static_cast<size_t>(channels_), 0);
     channelOfId_.clear();
@@ -119,7 +119,7 @@ void SdlMixerAudioEngine::update(double seconds) {
 #endif
     if (reopened) {
         reopenInterval_ = kReopenInterval;
-        log("audio: output device open again");
+        logInfo("audio: output device open again");
     } else {
         reopenInterval_ = std::min(reopenInterval_ * 2, kMostReopenInterval);
     }

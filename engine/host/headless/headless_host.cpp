@@ -61,9 +61,9 @@ int HeadlessHost::run(const HostOptions& options, const ApplicationFactory& make
         HostSession session(options, renderer.get(), dialogs);
         session.setFrameSize(w, h);
         if (renderer)
-            log("host: headless, %s on an EGL %s context, %dx%d", renderer->deviceName().c_str(),
-                gl->kind().c_str(), w, h);
-        ScriptDriver driver(script, session, w, h);
+            logInfo("host: headless, %s on an EGL %s context, %dx%d", renderer->deviceName().c_str(),
+                    gl->kind().c_str(), w, h);
+        ScriptDriver driver(script, session);
         driver.applyLeadingSeeds();
         session.launch(makeApp);
         const uint64_t limit = frameLimit(options);
@@ -97,7 +97,8 @@ int HeadlessHost::run(const HostOptions& options, const ApplicationFactory& make
             }
             if (ending) break;
         }
-        log("host: headless run ends after %llu frames", static_cast<unsigned long long>(session.steps()));
+        logInfo("host: headless run ends after %llu frames",
+                static_cast<unsigned long long>(session.steps()));
     }
     window.reset();
     renderer.reset();

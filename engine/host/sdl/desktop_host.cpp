@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/assets/file_utils.hpp"
 #include "engine/base/log.hpp"
 #include "engine/core/director.hpp"
 #include "engine/host/host_dialogs.hpp"
@@ -20,11 +21,49 @@
 #include "engine/host/sdl/frame_clock.hpp"
 #include "engine/host/sdl/sdl_dialogs.hpp"
 #include "engine/host/stop_signals.hpp"
+#include "engine/host/sdl/window_fit.hpp"
 #include "engine/render/gl/gl_renderer.hpp"
+#include "engine/render/image_codec.hpp"
 
 namespace engine {
 
 namespace {
+
+// The window's icon: a picture from the pack, so it is the game's own art
+// whatever folder the pack was found in.
+constexpr const char* kIconImage = "fish_1.png";
+
+void setWindowIcon(SDL_Window* window, const FileUtils& files) {
+    const std::string path = files.fullPathForFilename(kIconImage);
+    RgbaImage image;
+    if (path.empty() || !decodeImage(path, image)) {
+        log("host: no window icon (%s not found)", kIconImage);
+        return;
+    }
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(image.pixels.data(), image.width, image.height, 32,
+                                                           image.width * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!icon) return;
+    SDL_SetWindowIcon(window, icon);
+    SDL_FreeSurface(icon);
+}
+
+// A window asked for larger than the screen shrinks to fit, its title bar on
+// the screen. The window manager's frame is known only once the window is
+// shown, so the fit is made again then.
+WindowFit fitToScreen(SDL_Window* window, int width, int height) {
+    SDL_Rect usable;
+    const int display = window ? std::max(0, SDL_GetWindowDisplayIndex(window)) : 0;
+    WindowFit asked;
+    asked.width = width;
+    asked.height = height;
+    if (SDL_GetDisplayUsableBounds(display, &usable) != 0) return asked;
+    WindowBorders borders;
+    if (window)
+        SDL_GetWindowBordersSize(window, &borders.top, &borders.left, &borders.bottom, &borders.right);
+    const Rect area(static_cast<float>(usable.x), static_cast<float>(usable.y), static_cast<float>(usable.w),
+                    static_cast<float>(usable.h));
+    return WindowFit::compute(width, height, area, borders);
+}
 
 bool takeScreenshot(const HostOptions& options, SDL_Window* window, HostSession& session,
                     GlRenderer& renderer, const std::string& name) {
@@ -61,13 +100,22 @@ int DesktopHost::run(const HostOptions& options, const ApplicationFactory& makeA
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    SDL_Window* window =
-        SDL_CreateWindow("Tidewyn Vaskel Checkup", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                         options.windowWidth, options.windowHeight, flags);
+    const WindowFit first = fitToScreen(nullptr, options.windowWidth, options.windowHeight);
+    const int x = first.shrunk ? first.x : static_cast<int>(SDL_WINDOWPOS_CENTERED);
+    const int y = first.shrunk ? first.y : static_cast<int>(SDL_WINDOWPOS_CENTERED);
+    SDL_Window* window = SDL_CreateWindow("Tidewyn Vaskel Checkup", x, y, first.width, first.height, flags);
     if (!window) {
         std::fprintf(stderr, "tidewyn: cannot open a window (%s)\n", SDL_GetError());
         SDL_Quit();
         return 1;
+    }
+    SDL_SetWindowMinimumSize(window, WindowFit::kMinWidth, WindowFit::kMinHeight);
+    if (!options.fullscreen) {
+        const WindowFit fit = fitToScreen(window, options.windowWidth, options.windowHeight);
+        if (fit.shrunk) {
+            SDL_SetWindowSize(window, fit.width, fit.height);
+            SDL_SetWindowPosition(window, fit.x, fit.y);
+        }
     }
     SDL_GLContext glContext = SDL_GL_CreateContext(window);
     if (!glContext) {
@@ -84,14 +132,15 @@ int DesktopHost::run(const HostOptions& options, const ApplicationFactory& makeA
         int pw = 0, ph = 0;
         SDL_GL_GetDrawableSize(window, &pw, &ph);
         if (renderer.ok()) renderer.warmUp(0, pw, ph);
-        log("host: window on the %s video driver, %s, drawable %dx%d", SDL_GetCurrentVideoDriver(),
-            renderer.deviceName().c_str(), pw, ph);
         // A script must never wait for a player: its dialogs answer as the
         // headless host's do.
         SdlDialogs windowDialogs(window);
         LoggingDialogs scriptDialogs;
         HostDialogs& dialogs = script ? static_cast<HostDialogs&>(scriptDialogs) : windowDialogs;
         HostSession session(options, renderer.ok() ? &renderer : nullptr, dialogs);
+        logInfo("host: window on the %s video driver, %s, drawable %dx%d", SDL_GetCurrentVideoDriver(),
+                renderer.deviceName().c_str(), pw, ph);
+        setWindowIcon(window, session.context().files());
         ScriptRecorder recorder;
         if (!options.recordFile.empty()) {
             std::string error;
@@ -102,10 +151,7 @@ int DesktopHost::run(const HostOptions& options, const ApplicationFactory& makeA
         desktop.noteResize();
         std::optional<ScriptDriver> driver;
         if (script) {
-            int vw = 0, vh = 0;
-            SDL_GetWindowSize(window, &vw, &vh);
-            driver.emplace(*script, session, vw, vh);
-            desktop.setScript(&*driver);
+            driver.emplace(*script, session);
             driver->applyLeadingSeeds();
         }
         session.launch(makeApp);
@@ -131,6 +177,7 @@ int DesktopHost::run(const HostOptions& options, const ApplicationFactory& makeA
             int steps = clock.advance(elapsed);
             bool stepped = false;
             while (steps-- > 0 && running) {
+                desktop.frameStarts();
                 const bool quitting = driver && !driver->deliver();
                 session.showPendingDialogs();
                 // A screenshot asked for on the last frame still shows that frame.
@@ -173,7 +220,7 @@ int DesktopHost::run(const HostOptions& options, const ApplicationFactory& makeA
         }
         if (recorder.isOpen()) recorder.command(session.steps(), "quit");
         recorder.close();
-        log("host: window closed after %llu frames", static_cast<unsigned long long>(session.steps()));
+        logInfo("host: window closed after %llu frames", static_cast<unsigned long long>(session.steps()));
     }
     SDL_GL_DeleteContext(glContext);
     SDL_DestroyWindow(window);

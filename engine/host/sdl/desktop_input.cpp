@@ -1,11 +1,14 @@
 #include "engine/host/sdl/desktop_input.hpp"
 
 #include <algorithm>
+#include <cstdio>
 #include <utility>
 
 #include "engine/audio/sdl/sdl_mixer_audio_engine.hpp"
+#include "engine/base/log.hpp"
+#include "engine/core/director.hpp"
 #include "engine/host/host_session.hpp"
-#include "engine/host/script_driver.hpp"
+#include "engine/host/input_script.hpp"
 #include "engine/host/script_recorder.hpp"
 
 namespace engine {
@@ -16,9 +19,15 @@ DesktopInput::DesktopInput(SDL_Window* window, HostSession& session, ScriptRecor
 }
 
 void DesktopInput::noteResize() {
+    const int oldW = viewW_, oldH = viewH_;
     SDL_GetWindowSize(window_, &viewW_, &viewH_);
     session_.setFrameSize(viewW_, viewH_);
-    if (script_) script_->setViewSize(viewW_, viewH_);
+    if (viewW_ != oldW || viewH_ != oldH) logInfo("host: window %dx%d", viewW_, viewH_);
+}
+
+void DesktopInput::frameStarts() {
+    if (mouseDown_ && !mouseReported_) touch("move", 0, mouseAt_);
+    mouseReported_ = false;
 }
 
 bool DesktopInput::resumed() {
@@ -30,7 +39,20 @@ std::vector<std::string> DesktopInput::takePendingShots() {
 }
 
 Vec2 DesktopInput::toScript(Vec2 view) const {
-    return {view.x * 1024.f / static_cast<float>(viewW_), view.y * 768.f / static_cast<float>(viewH_)};
+    return viewToScript(view, session_.director().getViewportRect());
+}
+
+void DesktopInput::wheel(const SDL_MouseWheelEvent& e) {
+    if (e.which == SDL_TOUCH_MOUSEID) return;
+    float notches = e.preciseY;
+    if (e.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
+    if (notches == 0.f) return;
+    const Vec2 view{static_cast<float>(e.mouseX), static_cast<float>(e.mouseY)};
+    const Vec2 p = toScript(view);
+    char line[80];
+    std::snprintf(line, sizeof line, "wheel %.2f %.2f %.3f", p.x, p.y, notches);
+    recorder_.command(session_.steps(), line);
+    session_.mouseWheel(view, {0.f, notches});
 }
 
 void DesktopInput::touch(const char* what, int id, Vec2 view) {
@@ -94,11 +116,18 @@ bool DesktopInput::handle(const SDL_Event& e) {
         case SDL_MOUSEBUTTONDOWN:
             if (away || e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
             mouseDown_ = true;
-            touch("down", 0, {static_cast<float>(e.button.x), static_cast<float>(e.button.y)});
+            mouseAt_ = {static_cast<float>(e.button.x), static_cast<float>(e.button.y)};
+            mouseReported_ = true;
+            touch("down", 0, mouseAt_);
             break;
         case SDL_MOUSEMOTION:
             if (e.motion.which == SDL_TOUCH_MOUSEID || !mouseDown_) break;
-            touch("move", 0, {static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)});
+            mouseAt_ = {static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)};
+            mouseReported_ = true;
+            touch("move", 0, mouseAt_);
+            break;
+        case SDL_MOUSEWHEEL:
+            if (!away) wheel(e.wheel);
             break;
         case SDL_MOUSEBUTTONUP:
             if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !mouseDown_)

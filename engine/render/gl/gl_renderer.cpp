@@ -282,10 +282,21 @@ void GlRenderer::warmUp(uint32_t framebuffer, int pixelWidth, int pixelHeight) {
 }
 
 void GlRenderer::beginFrame(uint32_t framebuffer, int pixelWidth, int pixelHeight, Size points) {
+    beginFrame(framebuffer, points, PixelBox{0, 0, pixelWidth, pixelHeight});
+}
+
+void GlRenderer::beginFrame(uint32_t framebuffer, Size points, PixelBox viewport) {
     flush();
     targetStack_.clear();
-    current_ = TargetState{framebuffer, std::max(pixelWidth, 1), std::max(pixelHeight, 1), points, {}};
+    current_ = TargetState{framebuffer,
+                           std::max(viewport.width, 1),
+                           std::max(viewport.height, 1),
+                           viewport.x,
+                           viewport.y,
+                           points,
+                           {}};
     bindTarget(current_);
+    // The clear ignores the viewport: the whole framebuffer goes black.
     glDisable(GL_SCISSOR_TEST);
     glClearColor(0.f, 0.f, 0.f, 1.f);
     glClear(GL_COLOR_BUFFER_BIT);
@@ -310,13 +321,13 @@ void GlRenderer::endFrame() {
 
 void GlRenderer::bindTarget(const TargetState& t) {
     glBindFramebuffer(GL_FRAMEBUFFER, t.framebuffer);
-    glViewport(0, 0, t.pixelWidth, t.pixelHeight);
+    glViewport(t.originX, t.originY, t.pixelWidth, t.pixelHeight);
 }
 
 void GlRenderer::pushTarget(uint32_t framebuffer, int pixelWidth, int pixelHeight, Size points) {
     flush();
     targetStack_.push_back(current_);
-    current_ = TargetState{framebuffer, std::max(pixelWidth, 1), std::max(pixelHeight, 1), points, {}};
+    current_ = TargetState{framebuffer, std::max(pixelWidth, 1), std::max(pixelHeight, 1), 0, 0, points, {}};
     bindTarget(current_);
 }
 
@@ -465,8 +476,10 @@ void GlRenderer::pushScissor(const Rect& worldRect) {
     const float sx = current_.pixelWidth / current_.points.width;
     const float sy = current_.pixelHeight / current_.points.height;
     const auto px = [](float v) { return static_cast<int>(std::lround(v)); };
-    int x0 = px(worldRect.getMinX() * sx), x1 = px(worldRect.getMaxX() * sx);
-    int y0 = px(worldRect.getMinY() * sy), y1 = px(worldRect.getMaxY() * sy);
+    // Scissor boxes are framebuffer pixels: the viewport's corner is added.
+    const float ox = static_cast<float>(current_.originX), oy = static_cast<float>(current_.originY);
+    int x0 = px(ox + worldRect.getMinX() * sx), x1 = px(ox + worldRect.getMaxX() * sx);
+    int y0 = px(oy + worldRect.getMinY() * sy), y1 = px(oy + worldRect.getMaxY() * sy);
     if (x1 < x0) std::swap(x0, x1);
     if (y1 < y0) std::swap(y0, y1);
     if (!current_.clips.empty()) {

@@ -61,6 +61,13 @@ public:
     // showing the design frame `points` stretched to it (exact fit). Clears to
     // black.
     void beginFrame(uint32_t framebuffer, int pixelWidth, int pixelHeight, Size points);
+    // The same, with the design frame shown in `viewport` only (pixels, GL's
+    // origin at the bottom left): the rest of the framebuffer stays black, as
+    // the bars around a letterboxed picture.
+    struct PixelBox {
+        int x = 0, y = 0, width = 0, height = 0;
+    };
+    void beginFrame(uint32_t framebuffer, Size points, PixelBox viewport);
     void endFrame();
     uint64_t frameNumber() const { return frame_; }
     // Draw calls issued between the last beginFrame and endFrame.
@@ -119,7 +126,9 @@ private:
     };
     struct TargetState {
         uint32_t framebuffer = 0;
+        // The viewport: where the points are drawn in the framebuffer.
         int pixelWidth = 1, pixelHeight = 1;
+        int originX = 0, originY = 0;
         Size points{1, 1};
         std::vector<ScissorBox> clips;
     };

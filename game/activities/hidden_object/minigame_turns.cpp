@@ -135,7 +135,7 @@ void Minigame::onTouchesMoved(const std::vector<engine::Touch>& touches) {
         engine::Sprite* spot = spots[k];
         if (!spot->boundingBox().containsPoint(probe->getPosition()) || spot->getTag() == kSpotDone) continue;
         spot->setTag(spot->getTag() + 1);
-        engine::log("TAG%d", spot->getTag());
+        engine::logDebug("TAG%d", spot->getTag());
         audio().playEffect("test5.mp3");
         if (spot->getTag() == kSpotDone)
             find(k);

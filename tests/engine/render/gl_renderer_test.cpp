@@ -110,6 +110,28 @@ TEST_F(GlRendererTest, NestedClipsIntersectAndFollowTheTargetsPixels) {
     for (const Probe& p : probes) EXPECT_TRUE(near(pixel(img, p.x, p.y), p.want)) << p.x << "," << p.y;
 }
 
+TEST_F(GlRendererTest, ALetterboxViewportDrawsBetweenBlackBarsAndClipsWithinIt) {
+    // 32 x 32 points in the middle 64 x 64 pixels of a 128 x 64 framebuffer.
+    window_ = std::make_unique<engine::GlFramebuffer>(128, 64);
+    renderer_->beginFrame(window_->framebuffer(), {32, 32}, {32, 0, 64, 64});
+    quad(*renderer_, nullptr, {0, 0, 32, 32}, kBlue);
+    renderer_->pushScissor({0, 0, 16, 32});  // the picture's left half
+    quad(*renderer_, nullptr, {0, 0, 32, 32}, kRed);
+    renderer_->popScissor();
+    const auto img = end();
+    struct Probe {
+        int x;
+        Rgba want;
+    };
+    const Probe probes[] = {
+        {10, {0, 0, 0, 255}},    // left bar
+        {40, {255, 0, 0, 255}},  // inside the clip
+        {80, {0, 0, 255, 255}},  // the picture's right half
+        {120, {0, 0, 0, 255}},   // right bar
+    };
+    for (const Probe& p : probes) EXPECT_TRUE(near(pixel(img, p.x, 30), p.want)) << p.x;
+}
+
 TEST_F(GlRendererTest, ClearingACanvasMidFrameLeavesTheWindowAtItsOwnSize) {
     auto target = renderer_->createRenderTarget(8, 8);
     begin();

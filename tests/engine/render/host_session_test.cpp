@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "engine/assets/file_utils.hpp"
 #include "engine/base/log.hpp"
@@ -109,6 +111,17 @@ TEST_F(HostSessionTest, TouchesCarryTheirPreviousAndStartLocations) {
     EXPECT_EQ(seen_.size(), 4u);
 }
 
+TEST_F(HostSessionTest, AMoveToTheSamePlaceReachesTheGameAsARestingFingersReport) {
+    auto& t = session_->touches();
+    t.down(0, {10, 20});
+    t.move(0, {10, 20});
+    t.move(0, {10, 20});
+    ASSERT_EQ(seen_.size(), 3u);
+    EXPECT_EQ(seen_[2].phase, engine::TouchPhase::Moved);
+    EXPECT_EQ(seen_[2].touch.previousLocation, engine::Vec2(10, 20));
+    EXPECT_EQ(seen_[2].touch.location, engine::Vec2(10, 20));
+}
+
 TEST_F(HostSessionTest, TheBackgroundEndsLiveTouchesAndStopsGameTime) {
     session_->touches().down(0, {10, 10});
     session_->touches().down(3, {50, 50});
@@ -151,6 +164,59 @@ TEST_F(HostSessionTest, DialogsWaitForTheEndOfTheFrameAndQuitOnlyOnYes) {
 
 namespace {
 
+// A layer that sets the game's frame as a launch does, and records touches.
+class FrameApp : public engine::Application {
+public:
+    explicit FrameApp(std::vector<Seen>& seen) : seen_(seen) {}
+    bool applicationDidFinishLaunching() override {
+        engine::context().director().setDesignResolutionSize({1024, 768}, engine::FitPolicy::ExactFit);
+        auto scene = engine::Scene::create();
+        auto layer = std::make_unique<TouchLog>(seen_);
+        layer->init();
+        layer->setTouchEnabled(true);
+        scene->addChild(std::move(layer));
+        engine::context().director().runWithScene(std::move(scene));
+        return true;
+    }
+    void applicationDidEnterBackground() override {}
+    void applicationWillEnterForeground() override {}
+
+private:
+    std::vector<Seen>& seen_;
+};
+
+TEST(HostSessionLetterbox, TheGamesFrameKeepsItsShapeAndATouchBegunOnABarGoesNowhere) {
+    SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
+    engine::HostOptions options;
+    options.dataDir =
+        (std::filesystem::temp_directory_path() / ("tw_letterbox_" + std::to_string(::getpid()))).string();
+    options.letterbox = true;
+    engine::LoggingDialogs dialogs;
+    std::vector<Seen> seen;
+    engine::HostSession session(options, nullptr, dialogs);
+    session.setFrameSize(1280, 800);
+    session.launch([&seen] { return std::make_unique<FrameApp>(seen); });
+    session.step();
+    EXPECT_EQ(session.director().getFitPolicy(), engine::FitPolicy::Letterbox);
+    EXPECT_EQ(session.director().getWinSize(), engine::Size(1024, 768));
+
+    auto& t = session.touches();
+    t.down(0, {50, 400});  // the left bar: nothing of it reaches the game
+    t.move(0, {600, 400});
+    t.up(0, {600, 400});
+    EXPECT_TRUE(seen.empty());
+    EXPECT_FALSE(t.isDown(0));
+    t.down(1, {640, 400});  // on the picture, then off it: followed all the way
+    t.move(1, {20, 400});
+    t.up(1, {20, 400});
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[2].phase, engine::TouchPhase::Ended);
+    // Resizing keeps the bars where the window's shape puts them.
+    session.setFrameSize(1000, 1000);
+    EXPECT_NEAR(session.director().getViewportRect().origin.y, 125.f, 1e-3);
+    std::filesystem::remove_all(options.dataDir);
+}
+
 TEST(HostSessionFiles, ARelativeDataFolderIsKeptAsAnAbsolutePath) {
     SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
     engine::HostOptions options;
@@ -163,6 +229,45 @@ TEST(HostSessionFiles, ARelativeDataFolderIsKeptAsAnAbsolutePath) {
         EXPECT_EQ(writable, (std::filesystem::current_path() / "tw_relative_data").string() + "/");
     }
     std::filesystem::remove_all("tw_relative_data");
+}
+
+}  // namespace
+
+namespace {
+
+std::string readAll(const std::filesystem::path& p) {
+    std::ifstream in(p);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST(HostSessionLog, TheDataFolderGetsTheRunsWholeLogAndTheTerminalItsWarnings) {
+    SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("tw_session_log_" + std::to_string(::getpid()));
+    for (const bool verbose : {false, true}) {
+        SCOPED_TRACE(verbose ? "--verbose" : "quiet");
+        engine::HostOptions options;
+        options.dataDir = dir.string();
+        options.verbose = verbose;
+        engine::LoggingDialogs dialogs;
+        testing::internal::CaptureStderr();
+        {
+            engine::HostSession session(options, nullptr, dialogs);
+            engine::logDebug("TAG%d", 2);
+            engine::log("missing image: %s", "x.png");
+        }
+        const std::string terminal = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(terminal.find("TAG2") != std::string::npos, verbose) << terminal;
+        EXPECT_NE(terminal.find("missing image: x.png"), std::string::npos) << terminal;
+        const std::string file = readAll(dir / engine::HostSession::kLogFileName);
+        EXPECT_NE(file.find("debug   TAG2"), std::string::npos) << file;
+        EXPECT_NE(file.find("warning missing image: x.png"), std::string::npos) << file;
+        EXPECT_EQ(file.find("the run before"), std::string::npos) << "each run starts the file afresh";
+        std::ofstream(dir / engine::HostSession::kLogFileName, std::ios::app) << "the run before\n";
+    }
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace
