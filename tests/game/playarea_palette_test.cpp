@@ -151,3 +151,44 @@ TEST(PlayareaPalette, ASecondFingerNeitherScrollsUnderAPaintingFingerNorPaintsWh
         EXPECT_FALSE(isScrool);
     }
 }
+
+TEST(PlayareaPalette, TheWheelOverTheListScrollsItAsADragUpWouldAndPaintsNothing) {
+    struct Case {
+        const char* where;
+        bool onList;
+        float notches, offset;
+    };
+    for (const Case& c : {Case{"the list", true, -2.f, 80.f}, Case{"the picture", false, -2.f, 0.f}}) {
+        SCOPED_TRACE(c.where);
+        PlayareaRig rig;
+        const Vec2 at = c.onList ? rig.at(rig.pencilCentre(3)) : rig.at(512.f, 384.f);
+        testing::internal::CaptureStdout();
+        rig.harness.director().dispatchMouseWheel(at, {0.f, c.notches});
+        rig.harness.tick(90);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "a notch picks no pencil";
+        EXPECT_NEAR(rig.book->pencilList->getContentOffset().y, c.offset, 1e-3f);
+        EXPECT_EQ(rig.paint().drawsSinceClear(), 0u);
+        EXPECT_FALSE(isScrool);
+    }
+}
+
+TEST(PlayareaPalette, TheListsScrollBarShowsInsideTheWindow) {
+    PlayareaRig rig;
+    rig.harness.touchDown(rig.at(rig.pencilCentre(3)));
+    rig.harness.tick();  // the frame places the bar along the list before it is drawn
+    const engine::NineSliceSprite* bar = rig.book->pencilList->scrollBar;
+    ASSERT_NE(bar, nullptr);
+    // The bar's box in scene points, its corners carried through the squeezed layer.
+    const engine::Rect box = bar->boundingBox();
+    const engine::Node* view = bar->getParent();
+    const Vec2 a = view->convertToWorldSpace({box.getMinX(), box.getMinY()});
+    const Vec2 b = view->convertToWorldSpace({box.getMaxX(), box.getMaxY()});
+    const engine::Size win = rig.harness.director().getWinSize();
+    EXPECT_GE(a.x, 0.f);
+    EXPECT_LE(b.x, win.width);
+    EXPECT_GE(a.y, 0.f);
+    EXPECT_LE(b.y, win.height);
+    // At the list's right edge as it shows: the window's.
+    EXPECT_GT(b.x, win.width - 12.f);
+    rig.harness.touchUp(rig.at(rig.pencilCentre(3)));
+}

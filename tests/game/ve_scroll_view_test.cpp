@@ -475,3 +475,70 @@ TEST(VEScrollView, DrawsOnlyTheCellsInItsWindowInsideAScissorOfTheViewSize) {
         EXPECT_EQ(sink.quads, c.cellsDrawn);
     }
 }
+
+TEST(VEScrollView, TheWheelDragsANotchAtATimeAndComesToRestAtOnce) {
+    // Rolled toward the player (negative) the later cells come in, as a drag
+    // toward the start of the list brings them; past the start it springs back.
+    struct Case {
+        float notches;
+        float from;     // content offset before, in steps toward the later cells
+        float moved;    // right after the notches, same units
+        float settled;  // a second later
+    };
+    const Case cases[] = {{-1.f, 0.f, 40.f, 40.f},
+                          {-2.5f, 0.f, 100.f, 100.f},
+                          {1.f, 100.f, 60.f, 60.f},
+                          {1.f, 0.f, -40.f, 0.f}};  // pulled past the start
+    for (const Axis& ax : kAxes) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << ax.name << ", " << c.notches << " from " << c.from);
+            ScrollRig rig({ax.type, 40, 44.f, ax.view});
+            rig.view().setContentOffset(ax.offset(-ax.start * c.from));
+            rig.view().onMouseWheel(ScrollRig::toView(kCentre), {0.f, c.notches});
+            EXPECT_FLOAT_EQ(rig.offset(), -ax.start * c.moved);
+            EXPECT_FALSE(rig.view().touching);
+            ASSERT_NE(rig.view().scrollBar, nullptr);
+            EXPECT_EQ(rig.view().scrollBar->getOpacity(), 255);
+            rig.tick(70);
+            EXPECT_NEAR(rig.offset(), -ax.start * c.settled, 0.1f);
+            EXPECT_EQ(rig.view().scrollBar->getOpacity(), 0);
+            EXPECT_TRUE(rig.clicked().empty());
+        }
+    }
+}
+
+TEST(VEScrollView, TheWheelOutsideTheViewOrUnderAHoldingFingerDoesNothing) {
+    ScrollRig rig({VEScrollView::kVertical, 40, 44.f, {150.f, 400.f}});
+    rig.view().onMouseWheel(ScrollRig::toView(kCentre + Vec2(100.f, 0.f)), {0.f, -1.f});
+    EXPECT_FLOAT_EQ(rig.offset(), 0.f);
+    rig.down(kCentre);
+    rig.view().onMouseWheel(ScrollRig::toView(kCentre), {0.f, -1.f});
+    EXPECT_FLOAT_EQ(rig.offset(), 0.f);
+    EXPECT_TRUE(rig.view().touching) << "the finger still holds the list";
+}
+
+TEST(VEScrollView, TheBarSitsSixPointsInsideTheEdgeThatShows) {
+    // A view that reaches past the window (right of it, or below it) shows its
+    // bar at the window's edge, where it can be seen.
+    struct Case {
+        const Axis& axis;
+        Vec2 position;
+        float barAt;  // bar x (column) or y (row) in the view's space
+    };
+    const Case cases[] = {
+        {kAxes[0], {512.f, 384.f}, 75.f - 6.f},
+        {kAxes[0], {1000.f, 384.f}, 24.f - 6.f},  // the window ends 24 right of the centre
+        {kAxes[1], {512.f, 384.f}, -75.f + 6.f},
+        {kAxes[1], {512.f, 40.f}, -40.f + 6.f},  // the window ends 40 below the centre
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.axis.name << " at " << c.position.x << "," << c.position.y);
+        ScrollRig rig({c.axis.type, 40, 44.f, c.axis.view});
+        rig.view().setPosition(c.position);
+        rig.down(c.position);
+        const auto* bar = rig.view().scrollBar;
+        ASSERT_NE(bar, nullptr);
+        const bool vertical = c.axis.type == VEScrollView::kVertical;
+        EXPECT_FLOAT_EQ(vertical ? bar->getPositionX() : bar->getPositionY(), c.barAt);
+    }
+}

@@ -191,7 +191,7 @@ void Playarea::onTouchesEnded(const std::vector<engine::Touch>& touches) {
     if (!touch) return;
     finger.release();
     touchPoint = touchToNode(*this, *touch);
-    engine::log("x=%f y=%f", touchPoint.x, touchPoint.y);
+    engine::logDebug("x=%f y=%f", touchPoint.x, touchPoint.y);
     isScrool = false;
 
     // Buttons fire where the touch ends, wherever it began; they do not overlap.

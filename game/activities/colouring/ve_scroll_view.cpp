@@ -18,7 +18,7 @@ bool VEScrollView::barAnchoredAtStart = true;
 namespace {
 
 void wrongType() {
-    engine::log("wrong scroll type");
+    engine::logDebug("wrong scroll type");
 }
 
 Vec2 toGL(Vec2 view) {
@@ -134,6 +134,24 @@ Size VEScrollView::scrollRange() const {
             std::max(0.f, cellsExtent.height - viewSize.height)};
 }
 
+Rect VEScrollView::visibleRect() const {
+    const Rect local(-viewSize.width / 2.f, -viewSize.height / 2.f, viewSize.width, viewSize.height);
+    const engine::Node* parent = getParent();
+    if (!parent) return local;
+    const Vec2 corner =
+        parent->convertToWorldSpace(getPosition() - Vec2(viewSize.width / 2.f, viewSize.height / 2.f));
+    const Size win = engine::context().director().getWinSize();
+    const float left = std::max(corner.x, 0.f), right = std::min(corner.x + viewSize.width, win.width);
+    const float bottom = std::max(corner.y, 0.f), top = std::min(corner.y + viewSize.height, win.height);
+    if (right <= left || top <= bottom) return local;
+    const Vec2 a = convertToNodeSpace({left, bottom}), b = convertToNodeSpace({right, top});
+    const float x0 = std::max(std::min(a.x, b.x), local.getMinX()),
+                x1 = std::min(std::max(a.x, b.x), local.getMaxX());
+    const float y0 = std::max(std::min(a.y, b.y), local.getMinY()),
+                y1 = std::min(std::max(a.y, b.y), local.getMaxY());
+    return Rect(x0, y0, x1 - x0, y1 - y0);
+}
+
 Rect VEScrollView::boundingBox() const {
     const Rect local(-viewSize.width / 2.f, -viewSize.height / 2.f, viewSize.width, viewSize.height);
     return nodeToParentTransform().apply(local);
@@ -247,13 +265,32 @@ void VEScrollView::onTouchEnded(const engine::Touch& touch) {
     if (toGL(touch.startLocation).distance(end) < kClickDistance) touchCheck(end);
 }
 
+void VEScrollView::onMouseWheel(Vec2 view, Vec2 notches) {
+    if (touching || notches.y == 0.f) return;
+    // The finger's way: down on the pointer and one move of the notches'
+    // length; then it lets go without a glide or a click. Toward the player (negative) the later cells come
+    // in: a column's content goes up, a row's goes left, as a finger drags them.
+    const engine::Director& director = engine::context().director();
+    const float step = notches.y < 0.f ? kWheelStep * -notches.y : -kWheelStep * notches.y;
+    const Vec2 glDelta = scrollType == kHorizontal ? Vec2(-step, 0.f) : Vec2(0.f, step);
+    engine::Touch finger;
+    finger.location = finger.previousLocation = finger.startLocation = view;
+    onTouchBegan(finger);
+    if (!touching) return;
+    finger.location = director.convertToView(toGL(view) + glDelta);
+    onTouchMoved(finger);
+    fadeScrollBar();
+    touching = false;
+    velocity = 0.f;
+}
+
 engine::Node* VEScrollView::touchCheck(Vec2 scenePoint) {
     const Vec2 p = container->convertToNodeSpace(scenePoint);
     const auto cells = container->getChildren();
     for (size_t i = 0; i < cells.size(); ++i) {
         engine::Node* cell = cells[i];
         if (!cell->boundingBox().containsPoint(p)) continue;
-        engine::log("click node %zu %p\n", i, static_cast<void*>(cell));
+        engine::logDebug("click node %zu %p\n", i, static_cast<void*>(cell));
         if (clickTarget && clickHandler) (clickTarget->*clickHandler)(cell);
         return cell;
     }
@@ -345,7 +382,9 @@ void VEScrollView::makeScrollBar() {
             scrollBar =
                 addChild(engine::NineSliceSprite::create("scrollbar_horizontal.png", Rect(5, 5, 1, 1)), 2);
             scrollBar->setAnchorPoint({0.f, 0.5f});
-            scrollBar->setPosition(-viewSize.width / 2.f, -viewSize.height / 2.f + 6.f);
+            // Along the bottom edge that shows, which is the view's own
+            // unless the window cuts the view.
+            scrollBar->setPosition(-viewSize.width / 2.f, visibleRect().getMinY() + 6.f);
         }
         scrollBar->setContentSize({barLength, scrollBar->getContentSize().height});
     } else if (scrollType == kVertical) {
@@ -353,7 +392,9 @@ void VEScrollView::makeScrollBar() {
             scrollBar =
                 addChild(engine::NineSliceSprite::create("scrollbar_vertical.png", Rect(5, 5, 1, 1)), 2);
             scrollBar->setAnchorPoint({0.5f, 1.f});
-            scrollBar->setPosition(viewSize.width / 2.f - 6.f, viewSize.height);
+            // Along the right edge that shows: under the colouring book's
+            // squeeze the view's own right edge lies past the window.
+            scrollBar->setPosition(visibleRect().getMaxX() - 6.f, viewSize.height);
         }
         scrollBar->setContentSize({scrollBar->getContentSize().width, barLength});
     } else {

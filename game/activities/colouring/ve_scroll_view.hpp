@@ -21,6 +21,8 @@ public:
     // A touch whose end lies this close to its start is a click.
     static constexpr float kClickDistance = 5.f;
     static constexpr float kMinBarLength = 30.f;
+    // How far one notch of the mouse wheel drags the list, in points.
+    static constexpr float kWheelStep = 40.f;
 
     using ClickHandler = void (engine::Node::*)(engine::Node* cell);
 
@@ -43,6 +45,12 @@ public:
     void onTouchesEnded(const std::vector<engine::Touch>& touches) override;
     // Also switches the per-frame work on or off, and lays the cells out again.
     void setTouchEnabled(bool on) override;
+    // The wheel over the view drags it along its axis, a notch kWheelStep
+    // points, as a finger would (the bar shows and fades, the ends pull and
+    // spring back), but comes to rest at once: a notch does not glide on.
+    // Rolled toward the player it brings the later cells in (a row's as a
+    // column's). Ignored while a finger holds the list.
+    void onMouseWheel(engine::Vec2 view, engine::Vec2 notches) override;
 
     virtual void reArrange();
     virtual void makeScrollBar();
@@ -86,4 +94,8 @@ private:
     void updateScrollBar();
     // The scroll range beyond the view: cellsExtent - viewSize, never negative.
     engine::Size scrollRange() const;
+    // The part of the view's rectangle that is on the screen, in its own space:
+    // the clip is the view size in world points from its corner, and the
+    // window cuts it too.
+    engine::Rect visibleRect() const;
 };
