@@ -187,9 +187,11 @@ void HostSession::noteRunningScene() {
     const Scene* running = director().getRunningScene();
     const bool transitioning = director().isTransitioning();
     if (running != lastScene_) logInfo("host: running scene %s", screenName(running).c_str());
-    // Once a change has settled, what the old scene alone drew can go.
+    // Once a change has settled, what the old scene alone drew can go, and
+    // the new scene takes touches (none reach a scene during a transition).
     if ((running != lastScene_ || lastTransitioning_) && !transitioning) {
         releaseAfterDraw_ = true;
+        logInfo("host: %s takes input", screenName(running).c_str());
         // Without drawing nothing is released later: the change has settled now.
         if (!context_->renderDevice()) logLiveObjects("after the scene change");
     }

@@ -47,6 +47,21 @@ void setWindowIcon(SDL_Window* window, const FileUtils& files) {
     SDL_FreeSurface(icon);
 }
 
+// The frame the window manager puts around the window. It tells SDL only
+// after the window is shown, in an event: a window that must shrink waits for
+// it a little (with no window manager it never comes).
+WindowBorders frameOf(SDL_Window* window) {
+    WindowBorders b;
+    for (int tries = 0; tries < 50; ++tries) {
+        SDL_PumpEvents();
+        if (SDL_GetWindowBordersSize(window, &b.top, &b.left, &b.bottom, &b.right) == 0 &&
+            (b.top || b.left || b.bottom || b.right))
+            return b;
+        SDL_Delay(10);
+    }
+    return {};
+}
+
 // A window asked for larger than the screen shrinks to fit, its title bar on
 // the screen. The window manager's frame is known only once the window is
 // shown, so the fit is made again then.
@@ -58,8 +73,7 @@ WindowFit fitToScreen(SDL_Window* window, int width, int height) {
     asked.height = height;
     if (SDL_GetDisplayUsableBounds(display, &usable) != 0) return asked;
     WindowBorders borders;
-    if (window)
-        SDL_GetWindowBordersSize(window, &borders.top, &borders.left, &borders.bottom, &borders.right);
+    if (window) borders = frameOf(window);
     const Rect area(static_cast<float>(usable.x), static_cast<float>(usable.y), static_cast<float>(usable.w),
                     static_cast<float>(usable.h));
     return WindowFit::compute(width, height, area, borders);
@@ -110,7 +124,7 @@ int DesktopHost::run(const HostOptions& options, const ApplicationFactory& makeA
         return 1;
     }
     SDL_SetWindowMinimumSize(window, WindowFit::kMinWidth, WindowFit::kMinHeight);
-    if (!options.fullscreen) {
+    if (!options.fullscreen && first.shrunk) {
         const WindowFit fit = fitToScreen(window, options.windowWidth, options.windowHeight);
         if (fit.shrunk) {
             SDL_SetWindowSize(window, fit.width, fit.height);

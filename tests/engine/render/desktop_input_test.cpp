@@ -28,6 +28,11 @@ struct Seen {
     engine::Touch touch;
 };
 
+struct Wheel {
+    Vec2 view, notches;
+};
+std::vector<Wheel> g_wheels;  // what the game's layer got from the wheel
+
 class InputLog : public engine::Layer {
 public:
     InputLog(std::vector<Seen>& seen, int& backKeys) : seen_(seen), backKeys_(backKeys) {}
@@ -35,6 +40,7 @@ public:
     void onTouchesMoved(const std::vector<engine::Touch>& t) override { add(TouchPhase::Moved, t); }
     void onTouchesEnded(const std::vector<engine::Touch>& t) override { add(TouchPhase::Ended, t); }
     void onBackKey() override { ++backKeys_; }
+    void onMouseWheel(Vec2 view, Vec2 notches) override { g_wheels.push_back({view, notches}); }
 
 private:
     void add(TouchPhase p, const std::vector<engine::Touch>& t) {
@@ -96,6 +102,18 @@ SDL_Event finger(Uint32 type, SDL_FingerID id, float x, float y, SDL_TouchID dev
     return e;
 }
 
+SDL_Event wheel(float y, int x, int atY, bool flipped = false, Uint32 which = 0) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEWHEEL;
+    e.wheel.which = which;
+    e.wheel.y = static_cast<Sint32>(y);
+    e.wheel.preciseY = y;
+    e.wheel.direction = flipped ? SDL_MOUSEWHEEL_FLIPPED : SDL_MOUSEWHEEL_NORMAL;
+    e.wheel.mouseX = x;
+    e.wheel.mouseY = atY;
+    return e;
+}
+
 SDL_Event windowEvent(Uint8 what) {
     SDL_Event e{};
     e.type = SDL_WINDOWEVENT;
@@ -131,6 +149,7 @@ protected:
         ASSERT_TRUE(recorder_.open(recordPath_.string(), 1, error)) << error;
         input_ = std::make_unique<engine::DesktopInput>(window_, *session_, recorder_);
         input_->noteResize();
+        g_wheels.clear();
         session_->launch([this] { return std::make_unique<InputApp>(seen_, backKeys_, calls_); });
         session_->step();
     }
@@ -241,6 +260,55 @@ TEST_F(DesktopInputTest, TheBackgroundEndsLiveTouchesAndKeepsLaterInputOut) {
         feed({mouseButton(SDL_MOUSEBUTTONDOWN, 40, 40), mouseButton(SDL_MOUSEBUTTONUP, 40, 40)});
         EXPECT_EQ(seen_.size(), 6u) << c.name;
     }
+}
+
+TEST_F(DesktopInputTest, AHeldMouseThatRestsReportsItsPlaceOnceAFrameAsAFingerWould) {
+    // Each step: events of that frame, then the frame starts. 'm' marks a move
+    // at the place given, '-' no event for the game.
+    struct Step {
+        std::vector<SDL_Event> events;
+        const char* seen;  // what the game got, in order
+        Vec2 at;           // where the last of it was
+    };
+    const Step steps[] = {
+        {{mouseButton(SDL_MOUSEBUTTONDOWN, 100, 100)}, "d", {100, 100}},  // the press is this frame's report
+        {{}, "m", {100, 100}},                                            // resting: reported again
+        {{}, "m", {100, 100}},
+        {{mouseMotion(120, 100)}, "m", {120, 100}},  // it moved: that is the frame's report
+        {{}, "m", {120, 100}},
+        {{mouseButton(SDL_MOUSEBUTTONUP, 120, 100)}, "u", {120, 100}},
+        {{}, "", {}},  // released: nothing
+    };
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        SCOPED_TRACE(i);
+        seen_.clear();
+        for (const SDL_Event& e : steps[i].events) EXPECT_TRUE(input_->handle(e));
+        input_->frameStarts();
+        std::string kinds;
+        for (const Seen& s : seen_)
+            kinds += s.phase == TouchPhase::Began ? 'd' : s.phase == TouchPhase::Moved ? 'm' : 'u';
+        EXPECT_EQ(kinds, steps[i].seen);
+        if (!seen_.empty()) {
+            EXPECT_EQ(seen_.back().touch.location, steps[i].at);
+        }
+    }
+}
+
+TEST_F(DesktopInputTest, TheWheelReachesTheGameWhereThePointerIsAndIsRecorded) {
+    feed({wheel(-1.f, 200, 150), wheel(2.f, 10, 20, true), wheel(1.f, 0, 0, false, SDL_TOUCH_MOUSEID),
+          windowEvent(SDL_WINDOWEVENT_FOCUS_LOST), wheel(-1.f, 5, 5)});
+    ASSERT_EQ(g_wheels.size(), 2u);  // not what SDL made from a touch, nor while away
+    EXPECT_EQ(g_wheels[0].view, Vec2(200, 150));
+    EXPECT_EQ(g_wheels[0].notches, Vec2(0, -1));
+    EXPECT_EQ(g_wheels[1].notches, Vec2(0, -2)) << "a flipped wheel rolls the other way";
+    recorder_.close();
+    engine::InputScript script;
+    std::string error;
+    ASSERT_TRUE(engine::InputScript::load(recordPath_.string(), script, error)) << error;
+    ASSERT_GE(script.commands.size(), 3u);
+    EXPECT_EQ(script.commands[1].kind, engine::ScriptCommand::Kind::Wheel);
+    EXPECT_EQ(script.commands[1].from, Vec2(256, 192));  // script pixels of the 800x600 window
+    EXPECT_FLOAT_EQ(script.commands[1].notches, -1.f);
 }
 
 TEST_F(DesktopInputTest, EscapeBackspaceAndTheAndroidBackKeyAreTheBackKey) {

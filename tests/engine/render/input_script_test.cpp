@@ -31,6 +31,8 @@ TEST(InputScript, LinesParseIntoTimedCommands) {
         {"at 0.1 move 0 1 2   # comment after", K::Move, 6},
         {"# only a comment\n\nat 2 up 1 5 5", K::Up, 120},
         {"at 1.016667 back", K::Back, 61},  // printed recording time lands on its frame
+        {"at 0.5 hold 2 10 20 1.5", K::Hold, 30},
+        {"wheel 10 20 -2.5", K::Wheel, 0},
         {"background", K::Background, 0},
         {"wait 1\nforeground", K::Foreground, 60},
         {"at 3 screenshot title_1", K::Screenshot, 180},
@@ -58,6 +60,11 @@ TEST(InputScript, MalformedLinesNameTheirLineAndWhatWasExpected) {
         {"down 1 2", "line 1: expected 'down ID X Y'"},
         {"down -1 2 3", "ID a whole number"},
         {"drag 1 2 3 4", "line 1: expected 'drag X1 Y1 X2 Y2 SECONDS'"},
+        {"hold 0 1 2", "line 1: expected 'hold ID X Y SECONDS'"},
+        {"hold 0 1 2 -1", "with SECONDS >= 0"},
+        {"hold 1.5 1 2 1", "ID a whole number"},
+        {"wheel 1 2", "line 1: expected 'wheel X Y NOTCHES'"},
+        {"wheel 1 2 lots", "got 'lots' where a number belongs"},
         {"jump 1 2", "line 1: unknown command 'jump'"},
         {"at soon tap 1 2", "line 1: expected 'at SECONDS COMMAND'"},
         {"wait", "line 1: expected 'wait SECONDS'"},
@@ -105,6 +112,52 @@ TEST(ScriptPlayer, TapsAndDragsBecomeTouchEventsFrameByFrame) {
     EXPECT_EQ(f3[1].kind, ScriptEvent::Kind::Up);
     EXPECT_EQ(f3[2].kind, ScriptEvent::Kind::Back);
     EXPECT_TRUE(player.finished());
+}
+
+TEST(ScriptPlayer, AHoldRepeatsItsPlaceOncePerFrameAndTakesItsTime) {
+    InputScript s;
+    std::string error;
+    ASSERT_TRUE(InputScript::parse("down 1 40 50\nhold 1 40 50 0.05\nup 1 40 50\nwheel 7 8 -1.5", s, error))
+        << error;
+    engine::ScriptPlayer player(s);
+    ASSERT_EQ(player.take(0).size(), 1u);  // the down; the hold's moves follow it
+    for (uint64_t f = 1; f <= 3; ++f) {
+        SCOPED_TRACE(f);
+        const auto due = player.take(f);
+        ASSERT_GE(due.size(), 1u);
+        EXPECT_EQ(due[0].kind, ScriptEvent::Kind::Move);
+        EXPECT_EQ(due[0].id, 1);
+        EXPECT_EQ(due[0].pos, engine::Vec2(40, 50));
+        if (f == 3) {  // the up and the wheel come after the hold, in its last frame
+            ASSERT_EQ(due.size(), 3u);
+            EXPECT_EQ(due[1].kind, ScriptEvent::Kind::Up);
+            EXPECT_EQ(due[2].kind, ScriptEvent::Kind::Wheel);
+            EXPECT_FLOAT_EQ(due[2].notches, -1.5f);
+        }
+    }
+    EXPECT_TRUE(player.finished());
+}
+
+TEST(InputScript, ScriptPixelsArePixelsOfThePictureWhereverItShows) {
+    struct Case {
+        engine::Rect picture;
+        engine::Vec2 script, view;
+    };
+    const Case cases[] = {
+        {{0, 0, 1024, 768}, {100, 200}, {100, 200}},
+        {{0, 0, 2048, 768}, {100, 200}, {200, 200}},    // stretched
+        {{128, 0, 1024, 768}, {0, 0}, {128, 0}},        // between bars
+        {{128, 0, 1024, 768}, {-100, 10}, {28, 10}},    // on the left bar
+        {{0, 100, 512, 384}, {1024, 768}, {512, 484}},  // bars above and below, half size
+    };
+    for (const Case& c : cases) {
+        const engine::Vec2 view = engine::scriptToView(c.script, c.picture);
+        EXPECT_NEAR(view.x, c.view.x, 1e-3);
+        EXPECT_NEAR(view.y, c.view.y, 1e-3);
+        const engine::Vec2 back = engine::viewToScript(view, c.picture);
+        EXPECT_NEAR(back.x, c.script.x, 1e-3);
+        EXPECT_NEAR(back.y, c.script.y, 1e-3);
+    }
 }
 
 TEST(ScriptRecorder, ARecordedSessionReplaysOnTheSameFrames) {

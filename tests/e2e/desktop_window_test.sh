@@ -1,0 +1,277 @@
+#!/usr/bin/env bash
+# The desktop window as a family meets it: a real window on a virtual display
+# with a window manager, driven by mouse clicks and drags, checked by what the
+# window shows and by the game's log file.
+#
+#   desktop_window_test.sh TIDEWYN WORK_DIR
+#
+# Two runs. The first in the default 4:3 window with sound: Play, level 3, a
+# stroke of paint, the settings row, Sound, a 16:10 resize (stretched), the
+# Level item and Home; its disk audio has samples. The second with --mute,
+# --letterbox and a window larger than the screen: the window is shrunk with its
+# title bar on screen, the same road with the clicks landing through the bars,
+# and its disk audio is silent until Sound is switched back on. Every wait is on
+# a log line or on the window's picture, with a deadline; none is a fixed sleep.
+# Exit 77 (skipped) when the display tools are missing.
+set -euo pipefail
+
+exe=$1
+work=$2
+for tool in Xvfb openbox xdotool xprop import convert cmp; do
+  command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed (scripts/install-deps)"; exit 77; }
+done
+rm -rf "$work"
+mkdir -p "$work"
+cd "$work"
+
+pids=()
+cleanup() {
+  local p
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  [ -f run/data/tidewyn.log ] && tail -n 25 run/data/tidewyn.log >&2
+  exit 1
+}
+
+# A loaded two-core machine is slow to start llvmpipe: deadlines are generous.
+deadline() { echo $((SECONDS + $1)); }
+
+# --- the display -------------------------------------------------------------
+Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>display.txt >xvfb.log 2>&1 &
+pids+=($!)
+until=$(deadline 30)
+until [ -s display.txt ]; do
+  [ $SECONDS -lt "$until" ] || fail "Xvfb did not start"
+  sleep 0.1
+done
+export DISPLAY=":$(cat display.txt)"
+openbox >openbox.log 2>&1 &
+pids+=($!)
+until=$(deadline 30)
+until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
+  [ $SECONDS -lt "$until" ] || fail "the window manager did not start"
+  sleep 0.1
+done
+
+# --- helpers -----------------------------------------------------------------
+log() { cat run/data/tidewyn.log 2>/dev/null || true; }
+
+wait_log() {  # PATTERN [SECONDS]
+  local until
+  until=$(deadline "${2:-30}")
+  until log | grep -q -- "$1"; do
+    [ $SECONDS -lt "$until" ] || fail "no log line '$1'"
+    sleep 0.1
+  done
+}
+
+# Window pixels of a point of the game's 1024x768 picture: stretched to the
+# window, or with --letterbox scaled evenly and centred between bars.
+to_window() {  # X Y -> "x y"
+  local w h
+  read -r w h < <(xdotool getwindowgeometry "$win" | sed -n 's/.*Geometry: \([0-9]*\)x\([0-9]*\).*/\1 \2/p')
+  awk -v x="$1" -v y="$2" -v w="$w" -v h="$h" -v lb="$letterbox" 'BEGIN {
+    if (lb) { s = w / 1024 < h / 768 ? w / 1024 : h / 768; ox = (w - 1024 * s) / 2; oy = (h - 768 * s) / 2;
+              printf "%d %d\n", ox + x * s, oy + y * s }
+    else    { printf "%d %d\n", x * w / 1024, y * h / 768 } }'
+}
+
+click() {  # X Y in picture pixels
+  local p
+  p=$(to_window "$1" "$2")
+  # shellcheck disable=SC2086
+  xdotool mousemove --window "$win" $p click 1
+}
+
+# Clicks until the scene comes and takes input (a button may still be in its
+# intro; a fade takes no touches). The Nth time the scene comes, for N > 1.
+click_until_scene() {  # X Y SCENE [N]
+  local n=${4:-1} until
+  until=$(deadline 40)
+  while [ "$(log | grep -c "running scene $3\$")" -lt "$n" ]; do
+    [ $SECONDS -lt "$until" ] || fail "clicking $1,$2 never led to $3"
+    click "$1" "$2"
+    local again=$((SECONDS + 3))
+    while [ $SECONDS -lt $again ] && [ "$(log | grep -c "running scene $3\$")" -lt "$n" ]; do sleep 0.1; done
+  done
+  until [ "$(log | grep -c "host: $3 takes input")" -ge "$n" ]; do
+    [ $SECONDS -lt "$until" ] || fail "$3 never took input"
+    sleep 0.1
+  done
+}
+
+shot() { import -window "$win" "$1.png"; }
+
+# "r g b" of a window pixel of a screenshot.
+pixel() {  # FILE X Y
+  convert "$1" -format "%[fx:int(255*p{$2,$3}.r)] %[fx:int(255*p{$2,$3}.g)] %[fx:int(255*p{$2,$3}.b)]\n" info:
+}
+
+is_black() { read -r r g b < <(pixel "$@"); [ "$r" -le 8 ] && [ "$g" -le 8 ] && [ "$b" -le 8 ]; }
+is_red() { read -r r g b < <(pixel "$@"); [ "$r" -ge 150 ] && [ "$g" -le 90 ] && [ "$b" -le 90 ]; }
+
+# Mean difference (0..1) of a square of two screenshots around a window point.
+difference() {  # A B X Y
+  convert "$1" "$2" -compose difference -composite -crop "60x60+$(($3 - 30))+$(($4 - 30))" \
+    -colorspace gray -format '%[fx:mean]\n' info:
+}
+differs() { awk -v d="$(difference "$@")" 'BEGIN { exit !(d > 0.01) }'; }
+holds_still() { awk -v d="$(difference "$@")" 'BEGIN { exit !(d < 0.003) }'; }
+
+# Waits until the window's picture around a point has changed from BEFORE and
+# holds still (an animation over), keeping the last picture as AFTER.
+wait_changed() {  # BEFORE AFTER X Y WHAT
+  local until
+  until=$(deadline 20)
+  while :; do
+    shot "$2.a"
+    sleep 0.3
+    shot "$2"
+    if differs "$1.png" "$2.png" "$3" "$4" && holds_still "$2.a.png" "$2.png" "$3" "$4"; then return 0; fi
+    [ $SECONDS -lt "$until" ] || fail "$5: the window did not change at $3,$4"
+  done
+}
+
+# True when the first N bytes of the disk audio are all zero.
+silent_until() { cmp -s -n "$1" run/audio.raw /dev/zero; }
+
+# --- one run -----------------------------------------------------------------
+run_game() {  # NAME ARGS...
+  local name=$1
+  shift
+  rm -rf run
+  mkdir -p run
+  SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/run/audio.raw" \
+    "$exe" --data-dir run/data --shots run/shots "$@" >run/terminal.txt 2>&1 &
+  game=$!
+  pids+=("$game")
+  wait_log "host: Main_Screen takes input" 60
+  win=$(xdotool search --sync --onlyvisible --name '^Tidewyn Vaskel Checkup$' | head -n 1)
+  [ -n "$win" ] || fail "$name: no window"
+  # The window manager's frame is there once the window is managed.
+  until=$(deadline 20)
+  until xprop -id "$win" _NET_FRAME_EXTENTS 2>/dev/null | grep -q '='; do
+    [ $SECONDS -lt "$until" ] || fail "$name: the window manager never framed the window"
+    sleep 0.1
+  done
+}
+
+end_game() {  # NAME
+  kill -TERM "$game"
+  local code=0
+  wait "$game" || code=$?
+  [ "$code" -eq 0 ] || fail "$1: the game exited with $code"
+  log | grep -q "host: window closed after" || fail "$1: the game did not close its window"
+  if grep -v -E '^(CRITICAL: |ALSA)' run/terminal.txt | grep -q .; then
+    cat run/terminal.txt >&2
+    fail "$1: the terminal got more than warnings"
+  fi
+  mkdir -p "$work/$1"
+  cp -r run/. "$work/$1/"
+  cp ./*.png "$work/$1/" 2>/dev/null || true
+  rm -f ./*.png
+}
+
+# The road both runs take, from the title to the settings row's Sound item.
+play_to_sound() {  # NAME
+  click_until_scene 684 430 Level_Screen
+  click_until_scene 512 550 Playarea
+  # A stroke across the blank bottom of the page, one move a frame or so.
+  local p
+  p=$(to_window 300 590)
+  # shellcheck disable=SC2086
+  xdotool mousemove --window "$win" $p mousedown 1
+  for x in $(seq 310 10 700); do
+    p=$(to_window "$x" 590)
+    # shellcheck disable=SC2086
+    xdotool mousemove --window "$win" $p
+  done
+  xdotool mouseup 1
+  local until
+  until=$(deadline 20)
+  while :; do
+    shot painted
+    read -r px py < <(to_window 450 590)
+    read -r qx qy < <(to_window 650 590)
+    if is_red painted.png "$px" "$py" && is_red painted.png "$qx" "$qy"; then break; fi
+    [ $SECONDS -lt "$until" ] || fail "$1: no paint under the stroke"
+  done
+  # The Setting button opens the row; the Sound item hops out.
+  read -r sx sy < <(to_window 190 74)
+  click 40 74
+  wait_changed painted row_open "$sx" "$sy" "$1: the settings row"
+}
+
+press_sound() {  # NAME
+  click 190 74
+  wait_changed row_open sound_pressed "$sx" "$sy" "$1: the Sound item"
+}
+
+resize_wide() {  # NAME
+  xdotool windowsize "$win" 1280 800
+  wait_log "host: window 1280x800"
+  local until
+  until=$(deadline 20)
+  while :; do
+    shot wide
+    local w h
+    read -r w h < <(convert wide.png -format '%w %h\n' info:)
+    if [ "$w" -eq 1280 ] && [ "$h" -eq 800 ]; then
+      if [ "$letterbox" -eq 1 ]; then
+        is_black wide.png 20 400 && is_black wide.png 1260 400 && ! is_black wide.png 640 400 && break
+      else
+        ! is_black wide.png 3 400 && ! is_black wide.png 1276 400 && break
+      fi
+    fi
+    [ $SECONDS -lt "$until" ] || fail "$1: the 16:10 window does not show what it should"
+  done
+}
+
+back_home() {  # NAME
+  # The row's Level item (it hops to x 45 of the squeezed layer), then Home.
+  click_until_scene 115 74 Level_Screen 2
+  click_until_scene 90 68 Main_Screen 2
+}
+
+# --- run 1: a 4:3 window with sound, stretched when made wide -----------------
+letterbox=0
+run_game sound
+xprop -id "$win" WM_NORMAL_HINTS | grep -q 'minimum size: 320 by 240' || fail "no minimum window size"
+xprop -id "$win" _NET_WM_ICON | grep -q 'Icon (' || fail "no window icon"
+play_to_sound sound
+press_sound sound
+resize_wide sound
+back_home sound
+[ -s run/audio.raw ] && ! silent_until "$(stat -c %s run/audio.raw)" || fail "sound: the game made no sound"
+end_game sound
+
+# --- run 2: muted, letterboxed, asked larger than the screen -------------------
+letterbox=1
+run_game muted --mute --letterbox --window 3000x2250
+read -r cx cy cw ch < <(xwininfo -id "$win" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
+  /Width:/ {w=$NF} /Height:/ {h=$NF} END {print x, y, w, h}')
+top=$(xprop -id "$win" _NET_FRAME_EXTENTS | sed 's/.*= *//' | awk -F', *' '{print $3}')
+[ "$cw" -le 1600 ] && [ "$ch" -le 1000 ] || fail "the large window was not shrunk (${cw}x$ch)"
+[ $((cy - top)) -ge 0 ] || fail "the title bar is off the screen (client at y $cy, title bar $top high)"
+[ $((cx + cw)) -le 1600 ] && [ $((cy + ch)) -le 1000 ] || fail "the window runs off the screen"
+play_to_sound muted
+before=$(stat -c %s run/audio.raw)
+[ "$before" -gt 100000 ] || fail "muted: too little audio written to judge ($before bytes)"
+silent_until "$before" || fail "muted: sound before the Sound item was pressed"
+press_sound muted
+resize_wide muted
+back_home muted
+# The Level item's button sound, with effects switched back on.
+until=$(deadline 20)
+until ! silent_until "$(stat -c %s run/audio.raw)"; do
+  [ $SECONDS -lt "$until" ] || fail "muted: the Sound item did not turn sound back on"
+  sleep 0.2
+done
+end_game muted
+
+echo "desktop window: 2 passed, 0 failed"
