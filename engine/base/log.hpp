@@ -34,6 +34,7 @@ public:
     // stderr off altogether (tests), or on from `level` up (Warning by default).
     void setEcho(bool on) { echo_ = on; }
     void setEchoLevel(LogLevel level) { echoLevel_ = level; }
+    LogLevel echoLevel() const { return echoLevel_; }
     // Every later line also goes to this file, which is emptied first. False
     // (and nothing written) when it cannot be opened.
     bool openFile(const std::string& path);

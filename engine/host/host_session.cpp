@@ -68,14 +68,18 @@ HostSession::~HostSession() {
     // Scenes and nodes reach the context while they go: it must still be current.
     app_.reset();
     touches_.reset();
+    const LogLevel echo = context_->log().echoLevel();
     context_.reset();
     scope_.reset();
+    // With the context gone the line goes to the process's own log, which
+    // echoes at the player's level too.
+    currentLog().setEchoLevel(echo);
     logLiveObjects("at quit");
 }
 
 void HostSession::logLiveObjects(const char* when) {
 #ifndef NDEBUG
-    log("host: live objects %s: %s", when, LiveObjects::describe().c_str());
+    logInfo("host: live objects %s: %s", when, LiveObjects::describe().c_str());
 #else
     (void)when;
 #endif

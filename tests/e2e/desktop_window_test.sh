@@ -162,7 +162,8 @@ run_game() {  # NAME ARGS...
 }
 
 end_game() {  # NAME
-  kill -TERM "$game"
+  # As a player closes it: the window manager's Close (Alt+F4).
+  xdotool windowactivate --sync "$win" key --clearmodifiers alt+F4
   local code=0
   wait "$game" || code=$?
   [ "$code" -eq 0 ] || fail "$1: the game exited with $code"

@@ -141,8 +141,9 @@ TEST(EndToEnd, TheLevelTwoScriptPlaysBothActivitiesToTheEndPanelAndBack) {
     const fs::path script = fs::path(TW_SCRIPTS_DIR) / "level2.txt";
     const TidewynRun run = runTidewyn("level2", {"--script", script.string()});
     ASSERT_EQ(run.exitCode, 0) << run.log;
-    EXPECT_EQ(sceneSequence(run.fileLog), (std::vector<std::string>{"SplashScreen", "Main_Screen", "Level_Screen",
-                                                                    "Minigame", "Care_View", "Level_Screen"}))
+    EXPECT_EQ(sceneSequence(run.fileLog),
+              (std::vector<std::string>{"SplashScreen", "Main_Screen", "Level_Screen", "Minigame",
+                                        "Care_View", "Level_Screen"}))
         << run.fileLog;
     std::ifstream in(script);
     size_t shots = 0;

@@ -52,7 +52,8 @@ inline std::string readAll(const fs::path& p) {
 
 inline RunResult runExecutable(const std::string& exe, const RunSpec& spec) {
     RunResult result;
-    std::vector<std::string> argv = {exe};
+    // The cases read the run's whole log, the host's info lines included.
+    std::vector<std::string> argv = {exe, "--verbose"};
     argv.insert(argv.end(), spec.args.begin(), spec.args.end());
     int out[2];
     if (pipe(out) != 0) return result;

@@ -20,8 +20,8 @@
 #include "engine/host/sdl/desktop_input.hpp"
 #include "engine/host/sdl/frame_clock.hpp"
 #include "engine/host/sdl/sdl_dialogs.hpp"
-#include "engine/host/stop_signals.hpp"
 #include "engine/host/sdl/window_fit.hpp"
+#include "engine/host/stop_signals.hpp"
 #include "engine/render/gl/gl_renderer.hpp"
 #include "engine/render/image_codec.hpp"
 

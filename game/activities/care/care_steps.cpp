@@ -183,7 +183,7 @@ void Care_View::onTouchesEnded(const std::vector<engine::Touch>& touches) {
     if (!touch) return;
     finger.release();
     touchPoint = touchToGL(*touch);
-    engine::log("ccp(%0.2f, %0.2f)", touchPoint.x, touchPoint.y);
+    engine::logDebug("ccp(%0.2f, %0.2f)", touchPoint.x, touchPoint.y);
     switch (activeTool) {
         case kMedicine:
             openLips->setVisible(false);
