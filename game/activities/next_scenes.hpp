@@ -1,7 +1,6 @@
 #pragma once
-// Where the activities lead. The check-up, the baby scan and the care activity
-// come in a later wave: their scenes are reached only through here, so that
-// wave fills these in and nothing else has to change.
+// Where the hidden-object game leads: the one place that names the scenes that
+// follow it.
 #include <memory>
 
 #include "engine/scene/scene.hpp"

@@ -344,13 +344,11 @@ TEST(MinigameTurns, WholeGamesToTheirEnd) {
         }
         // The last find's reset leads on 1.93 s after the find, 0.2 s of it spent above.
         EXPECT_NEAR(p.until([&] { return p.g.layer<Minigame>() == nullptr; }, 3.0), 1.73, 2 * kFrame);
-        // Level 1 leads to the check-up (until it exists its stand-in says it
-        // was asked for), any other to the care activity.
+        // Level 1 leads to the check-up, any other to the care activity.
         if (level == 1) {
-            EXPECT_TRUE(p.g.log().contains("check-up not built yet"));
+            EXPECT_NE(p.g.layer<CheckUp_View>(), nullptr);
         } else {
             EXPECT_NE(p.g.layer<Care_View>(), nullptr);
-            EXPECT_FALSE(p.g.log().contains("check-up not built yet"));
         }
     }
 }
