@@ -41,23 +41,10 @@ private:
     bool& gone_;
 };
 
-class CheckUpRig {
+// Plays a check-up that runs on a harness.
+class CheckUpPlay {
 public:
-    // `before` runs just before the scene is built (to script random numbers).
-    explicit CheckUpRig(const std::function<void(GameHarness&)>& before = {}) : g(options()) {
-        LevelNo = 1;
-        SoundOnOff = 0;
-        MusicOnOff = 0;
-        if (before) before(g);
-        g.director().replaceScene(&CheckUp_View::scene);
-        g.tick();
-        cu = g.layer<CheckUp_View>();
-    }
-    static GameHarness::Options options() {
-        GameHarness::Options o;
-        o.seed = 3;
-        return o;
-    }
+    CheckUpPlay(GameHarness& harness, CheckUp_View* view) : g(harness), cu(view) {}
 
     // Where a finger lands on a point of the check-up layer.
     engine::Vec2 at(engine::Vec2 layerPoint) const { return g.viewOf(*cu, layerPoint); }
@@ -139,6 +126,32 @@ public:
         if (step <= CheckUp_View::kLastStep) waitLit(step);
     }
 
-    GameHarness g;
+    GameHarness& g;
     CheckUp_View* cu = nullptr;
+};
+
+struct HarnessHolder {
+    explicit HarnessHolder(const GameHarness::Options& o) : harness(o) {}
+    GameHarness harness;
+};
+
+// The check-up alone in the running scene, on a harness of its own.
+class CheckUpRig : private HarnessHolder, public CheckUpPlay {
+public:
+    // `before` runs just before the scene is built (to script random numbers).
+    explicit CheckUpRig(const std::function<void(GameHarness&)>& before = {})
+        : HarnessHolder(options()), CheckUpPlay(harness, nullptr) {
+        LevelNo = 1;
+        SoundOnOff = 0;
+        MusicOnOff = 0;
+        if (before) before(g);
+        g.director().replaceScene(&CheckUp_View::scene);
+        g.tick();
+        cu = g.layer<CheckUp_View>();
+    }
+    static GameHarness::Options options() {
+        GameHarness::Options o;
+        o.seed = 3;
+        return o;
+    }
 };
