@@ -133,6 +133,41 @@ TEST(EndToEnd, LaunchShowsTheSplashThenTheTitleAndPlayLeadsToTheLevelSelection) 
                                                               }));
 }
 
+// Every screenshot a script asks for was written; returns how many it asks for.
+size_t expectEveryShot(const fs::path& script, const TidewynRun& run) {
+    std::ifstream in(script);
+    size_t shots = 0;
+    for (std::string line; std::getline(in, line);) {
+        const size_t at = line.find("screenshot ");
+        if (at == std::string::npos || line[0] == '#') continue;
+        const std::string name = line.substr(at + 11);
+        EXPECT_TRUE(fs::exists(run.shots / (name + ".png"))) << name;
+        ++shots;
+    }
+    return shots;
+}
+
+// scripts/level1.txt plays level 1 to its end panel: the hidden-object game,
+// the check-up tool by tool, the baby scan over it, and back.
+TEST(EndToEnd, TheLevelOneScriptPlaysThroughTheCheckUpAndTheBabyScanAndBack) {
+    if (!fs::exists(fs::path(TW_ASSET_DIR) / "ChachUp_Bg.png")) GTEST_SKIP() << "the asset pack is not built";
+    const fs::path script = fs::path(TW_SCRIPTS_DIR) / "level1.txt";
+    const TidewynRun run = runTidewyn("level1", {"--script", script.string()});
+    ASSERT_EQ(run.exitCode, 0) << run.log;
+    EXPECT_EQ(sceneSequence(run.fileLog),
+              (std::vector<std::string>{"SplashScreen", "Main_Screen", "Level_Screen", "Minigame",
+                                        "CheckUp_View", "Baby_View", "CheckUp_View", "Level_Screen"}))
+        << run.fileLog;
+    EXPECT_GE(expectEveryShot(script, run), 20u);
+    // The scan has shown the baby on the monitor; the baby scan shows it big.
+    EXPECT_TRUE(probesHold(run.shots / "21_checkup_cream_done.png", {{"the dark monitor", 675, 250, 'b'}}));
+    EXPECT_TRUE(
+        probesHold(run.shots / "23_checkup_scan_baby_on_monitor.png",
+                   {{"the baby on the monitor", 675, 250, 'r'}, {"the mother's dress", 235, 400, 'r'}}));
+    EXPECT_TRUE(probesHold(run.shots / "24_baby_scan.png",
+                           {{"the baby", 512, 300, 'r'}, {"the scan screen", 512, 80, 'b'}}));
+}
+
 // scripts/level2.txt plays level 2 to its end panel: the hidden-object game
 // with the care tools, the care activity step by step, and back.
 TEST(EndToEnd, TheLevelTwoScriptPlaysBothActivitiesToTheEndPanelAndBack) {
@@ -145,16 +180,7 @@ TEST(EndToEnd, TheLevelTwoScriptPlaysBothActivitiesToTheEndPanelAndBack) {
               (std::vector<std::string>{"SplashScreen", "Main_Screen", "Level_Screen", "Minigame",
                                         "Care_View", "Level_Screen"}))
         << run.fileLog;
-    std::ifstream in(script);
-    size_t shots = 0;
-    for (std::string line; std::getline(in, line);) {
-        const size_t at = line.find("screenshot ");
-        if (at == std::string::npos || line[0] == '#') continue;
-        const std::string name = line.substr(at + 11);
-        EXPECT_TRUE(fs::exists(run.shots / (name + ".png"))) << name;
-        ++shots;
-    }
-    EXPECT_GE(shots, 20u);
+    EXPECT_GE(expectEveryShot(script, run), 20u);
     // The heart on her bump, tinted pink by the fourth spray.
     EXPECT_TRUE(probesHold(run.shots / "24_care_end_panel.png", {{"the pink tattoo", 380, 372, 'r'}}));
 }
