@@ -321,6 +321,12 @@ TEST(BabyScan, EndPanelOneSecondAfterThePop) {
     EXPECT_EQ(s.r.g.audio().countPlays("thankyou.mp3"), thanks + 1);
     EXPECT_EQ(s.r.cu->settingPanel->isOpen, 1);
     EXPECT_TRUE(s.r.cu->settingPanel->levelItem->isEnabled());
+    // All done: no thumb reacts any more.
+    for (int step = 1; step <= CheckUp_View::kLastStep; ++step) {
+        s.r.g.touchDown(s.r.thumb(step));
+        EXPECT_EQ(s.r.cu->activeTool, 0) << step;
+        s.r.g.touchUp(s.r.thumb(step));
+    }
 }
 
 TEST(BabyScan, TheCoveredCheckUpGetsNoTouches) {
