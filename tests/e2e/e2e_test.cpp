@@ -159,6 +159,9 @@ TEST(EndToEnd, TheLevelOneScriptPlaysThroughTheCheckUpAndTheBabyScanAndBack) {
                                         "CheckUp_View", "Baby_View", "CheckUp_View", "Level_Screen"}))
         << run.fileLog;
     EXPECT_GE(expectEveryShot(script, run), 20u);
+    // The check-up's traces go to the log file, not to the terminal.
+    EXPECT_NE(run.fileLog.find("Com......"), std::string::npos);
+    EXPECT_EQ(run.log.find("ccp("), std::string::npos) << run.log;
     // The scan has shown the baby on the monitor; the baby scan shows it big.
     EXPECT_TRUE(probesHold(run.shots / "21_checkup_cream_done.png", {{"the dark monitor", 675, 250, 'b'}}));
     EXPECT_TRUE(

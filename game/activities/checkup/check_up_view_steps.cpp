@@ -76,9 +76,9 @@ void CheckUp_View::onTouchesEnded(const std::vector<engine::Touch>& touches) {
     const engine::Touch* touch = finger.pick(touches);
     if (!touch) return;
     touchPoint = touchToGL(*touch);
-    engine::log("ccp(%0.2f, %0.2f)", touchPoint.x, touchPoint.y);
-    engine::log("Moniter_bg->setPosition(ccp(POSX*%.2f,POSY*%.2f));", scanArea->getPositionX(),
-                scanArea->getPositionY());
+    engine::logDebug("ccp(%0.2f, %0.2f)", touchPoint.x, touchPoint.y);
+    engine::logDebug("Moniter_bg->setPosition(ccp(POSX*%.2f,POSY*%.2f));", scanArea->getPositionX(),
+                     scanArea->getPositionY());
     if (activeTool <= 0) return;
 
     // Lifted short of the target: everything goes back and the hint returns.
@@ -110,7 +110,7 @@ void CheckUp_View::HandIndication() {
         at = toolHomes[size_t(currentStep)] + Vec2{-100.f * POSX(), 0.f};
     } else {
         if (currentStep == kAllDone) {
-            engine::log("Com......");
+            engine::logDebug("Com......");
             settingPanel->OpenSettingPanel();
         }
         return;
