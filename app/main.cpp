@@ -7,7 +7,9 @@
 
 #include "engine/host/command_line.hpp"
 #include "engine/host/data_folder.hpp"
+#ifndef __EMSCRIPTEN__
 #include "engine/host/headless/headless_host.hpp"
+#endif
 #include "engine/host/sdl/desktop_host.hpp"
 #include "game/app/game_application.hpp"
 
@@ -38,6 +40,11 @@ int main(int argc, char** argv) {
     const GameApplication::Start start =
         options.mute ? GameApplication::Start::SoundsOff : GameApplication::Start::SoundsOn;
     const auto makeGame = [start] { return std::make_unique<GameApplication>(start); };
+#ifdef __EMSCRIPTEN__
+    // A page has its canvas and nothing else to draw into.
+    return engine::DesktopHost::run(options, makeGame);
+#else
     return options.headless ? engine::HeadlessHost::run(options, makeGame)
                             : engine::DesktopHost::run(options, makeGame);
+#endif
 }

@@ -184,6 +184,7 @@ unsigned SdlMixerAudioEngine::playEffect(const std::string& file, bool loop) {
         ch = Mix_PlayChannel(-1, c, loop ? -1 : 0);
     }
     if (ch < 0) return id;
+    ++effectsStarted_;
     if (effectsPaused_) Mix_Pause(ch);
     idOnChannel_[static_cast<size_t>(ch)] = id;
     channelOfId_[id] = ch;
@@ -252,7 +253,7 @@ void SdlMixerAudioEngine::playBackgroundMusic(const std::string& file, bool loop
         return;
     }
     Mix_VolumeMusic(mixVolume(musicVolume_));
-    Mix_PlayMusic(music_, loop ? -1 : 1);
+    if (Mix_PlayMusic(music_, loop ? -1 : 1) == 0) ++musicStarted_;
 }
 
 void SdlMixerAudioEngine::stopBackgroundMusic() {

@@ -57,6 +57,9 @@ public:
     bool isEffectPlaying(unsigned id) const;
     // Decoded effects held (tests).
     size_t cachedEffects() const { return chunks_.size(); }
+    // Effects and music tracks the mixer really started (the browser page shows them).
+    unsigned effectsStarted() const { return effectsStarted_; }
+    unsigned musicStarted() const { return musicStarted_; }
 
     // Seconds before the first retry; each failed one doubles the wait, up to the most.
     static constexpr double kReopenInterval = 3.0;
@@ -94,6 +97,8 @@ private:
     bool musicWanted_ = false;  // playing or paused, as the game sees it
     bool musicPaused_ = false;
     float musicVolume_ = 1.f;
+    unsigned effectsStarted_ = 0;
+    unsigned musicStarted_ = 0;
 };
 
 }  // namespace engine

@@ -22,6 +22,9 @@
 #include "engine/host/sdl/sdl_dialogs.hpp"
 #include "engine/host/sdl/window_fit.hpp"
 #include "engine/host/stop_signals.hpp"
+#ifdef __EMSCRIPTEN__
+#include "engine/host/sdl/web_page.hpp"
+#endif
 #include "engine/render/gl/gl_renderer.hpp"
 #include "engine/render/image_codec.hpp"
 
@@ -169,6 +172,9 @@ int DesktopHost::run(const HostOptions& options, const ApplicationFactory& makeA
             driver->applyLeadingSeeds();
         }
         session.launch(makeApp);
+#ifdef __EMSCRIPTEN__
+        WebPage(options, window, session, desktop, renderer, driver ? &*driver : nullptr).run();
+#endif
 
         const uint64_t limit = frameLimit(options);
         FrameClock clock;
