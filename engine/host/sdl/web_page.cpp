@@ -95,7 +95,8 @@ void WebPage::frame() {
     int pw = 0, ph = 0;
     while (steps-- > 0) {
         if (script_ && !script_->deliver()) return end("the script says quit");
-        if (session_.quitRequested() || (script_ && script_->done())) return end("the script is over");
+        if (session_.quitRequested()) return end("the game stopped");
+        if (script_ && script_->done()) return end("the script is over");
         session_.step();
         stepped = true;
         // Screenshots show the frame they were asked before, as on the desktop.
