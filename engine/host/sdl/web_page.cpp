@@ -94,9 +94,14 @@ void WebPage::frame() {
     bool stepped = false;
     int pw = 0, ph = 0;
     while (steps-- > 0) {
-        if (script_ && !script_->deliver()) return end("the script says quit");
-        if (session_.quitRequested()) return end("the game stopped");
-        if (script_ && script_->done()) return end("the script is over");
+        input_.frameStarts();
+        const bool quitting = script_ && !script_->deliver();
+        const char* ending = quitting                     ? "the script says quit"
+                             : session_.quitRequested()   ? "the game stopped"
+                             : script_ && script_->done() ? "the script is over"
+                                                          : nullptr;
+        // A screenshot asked for on the last frame still shows that frame.
+        if (ending && !(script_ && script_->screenshotsPending())) return end(ending);
         session_.step();
         stepped = true;
         // Screenshots show the frame they were asked before, as on the desktop.
@@ -106,6 +111,7 @@ void WebPage::frame() {
         SDL_GL_GetDrawableSize(window_, &pw, &ph);
         if (!shots.empty() && renderer_.ok() && session_.draw(renderer_, 0, pw, ph))
             for (const auto& name : shots) screenshot(name);
+        if (ending) return end(ending);
     }
     if (!stepped || !renderer_.ok()) return;
     SDL_GL_GetDrawableSize(window_, &pw, &ph);
