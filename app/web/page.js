@@ -22,8 +22,7 @@
   const lastLines = [];
 
   const args = ['--shots', '/shots'];
-  // The canvas itself keeps the design's shape, so the game fills it exactly.
-  if (query.has('letterbox')) document.body.classList.add('letterbox');
+  if (query.has('letterbox')) args.push('--letterbox');
   if (query.has('mute')) args.push('--mute');
   if (query.get('seed')) args.push('--seed', query.get('seed'));
   const scriptUrl = query.get('script');

@@ -281,8 +281,8 @@ async function playLetterboxed(browser, native, url) {
   await until(browser, 'window.tidewyn && tidewyn.ready', 'the letterboxed game to start');
   const title = plan.find((s) => s.shot === 'title');
   await holdAt(browser, title.at + 1);
-  const box = await browser.evaluate('(() => { const r = document.getElementById("canvas").getBoundingClientRect(); return [r.x, r.y, r.width, r.height]; })()');
-  if (box.join() !== [bar, 0, 1024, 768].join()) fail(`the letterboxed canvas sits at ${box.join(', ')}`);
+  const pixels = await browser.evaluate('tidewyn.canvasPixels()');
+  if (pixels.join() !== [(1024 + 2 * bar) * scale, 768 * scale].join()) fail(`the letterboxed canvas has ${pixels.join('x')} pixels`);
   const { data } = await browser.send('Page.captureScreenshot', { format: 'png' });
   fs.writeFileSync(path.join(work, 'web', 'letterbox_title.png'), Buffer.from(data, 'base64'));
   const shot = readPng(Buffer.from(data, 'base64'));
