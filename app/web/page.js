@@ -63,23 +63,38 @@
   }, 200);
 
   // --- the back gesture -----------------------------------------------------
-  // One history entry of our own: the browser's back takes it and the game
-  // gets its back key instead of the page going away. It is laid again at the
-  // next touch (browsers skip entries laid without one), so two backs in a row
-  // with no touch between do leave the page, as the player then means.
+  // One history entry of our own: the browser's back takes it, the game gets
+  // its back key, and the entry is laid again, so the gesture never leaves the
+  // page while a child plays. Where the game would leave (the title's back key
+  // asks for the exit dialog, which a page does not have) the entry is taken
+  // away: the next back gesture leaves the page. A touch lays it again.
+  // (Browsers skip entries laid by a page nobody touched, so the first one
+  // waits for a touch.)
   let armed = false;
+  let ownPop = false;
   function armBack() {
     if (armed) return;
     history.pushState({ tidewyn: true }, '');
     armed = true;
   }
   window.addEventListener('popstate', function () {
+    if (ownPop) {
+      ownPop = false;
+      return;
+    }
     if (!armed) return;
     armed = false;
     if (!page) return;
     Module._tidewyn_back();
     tidewyn.backs += 1;
+    armBack();
   });
+  function exitAsked() {
+    if (!armed) return;
+    armed = false;
+    ownPop = true;
+    history.back();
+  }
 
   for (const type of ['pointerup', 'touchend', 'mousedown', 'keydown']) {
     window.addEventListener(type, function () {
@@ -202,6 +217,7 @@
     },
     tidewynShot: (path) => tidewyn.shots.push(path.split('/').pop().replace(/\.png$/, '')),
     tidewynOffer: offerPicture,
+    tidewynExitAsked: exitAsked,
     tidewynEnded: function () {
       tidewyn.ended = true;
     },

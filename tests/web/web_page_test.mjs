@@ -224,6 +224,8 @@ async function play(browser, native, downloads, url) {
       await browser.evaluate('history.back()');
       await until(browser, `tidewyn.backs > ${backs}`, 'the back gesture to reach the game');
       if ((await browser.evaluate('location.href')) !== url) fail('the back gesture left the page');
+      if (!(await browser.evaluate('history.state && history.state.tidewyn')))
+        fail('no history entry for the next back gesture');
     } else if (step.hide) {
       await setHidden(browser, true);
       // Music and effects pause at once: what the page hears stops growing.

@@ -28,8 +28,12 @@ WebPage::WebPage(const HostOptions& options, SDL_Window* window, HostSession& se
       renderer_(renderer),
       script_(script) {
     HostServices& host = session_.context().host();
-    host.registerService("showExitDialog",
-                         [] { log("host: no exit dialog in a browser (a page cannot close itself)"); });
+    host.registerService("showExitDialog", [] {
+        log("host: no exit dialog in a browser (a page cannot close itself); the next back gesture leaves");
+        EM_ASM({
+            if (Module.tidewynExitAsked) Module.tidewynExitAsked();
+        });
+    });
     host.registerService("ShowShareDailog", [this] { offerPicture(); });
 }
 

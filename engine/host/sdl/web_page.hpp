@@ -9,9 +9,10 @@
 //   no frames, and its music must stop at once;
 // - coming back runs one step, never the time spent away;
 // - the page's back gesture arrives as the Android back key (tidewyn_back);
-// - the exit dialog is skipped with a log line (a page cannot close itself);
-//   the share item hands the saved picture to the page, which offers it
-//   through the Web Share API or as a download;
+// - the exit dialog is skipped with a log line (a page cannot close itself),
+//   and the page lets its next back gesture leave; the share item hands the
+//   saved picture to the page, which offers it through the Web Share API or
+//   as a download;
 // - the page can read the frame count and the sound started, and a test can
 //   hold the frames at a count (app/web/page.js is the other side).
 #include <SDL.h>
