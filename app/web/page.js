@@ -39,6 +39,7 @@
   // game opens its device before any, so the first one resumes it.
   let heard = 0;
   let analyser = null;
+  let listened = null;  // the mixer's node the analyser listens to
   function audioContext() {
     return Module.SDL2 && Module.SDL2.audioContext;
   }
@@ -52,10 +53,12 @@
     const ctx = audioContext();
     const node = Module.SDL2 && Module.SDL2.audio && Module.SDL2.audio.scriptProcessorNode;
     if (!ctx || !node || ctx.state !== 'running') return;
-    if (!analyser) {
+    if (listened !== node) {
+      // The first time, or the device was opened again.
       analyser = ctx.createAnalyser();
       analyser.fftSize = 2048;
       node.connect(analyser);
+      listened = node;
     }
     const samples = new Float32Array(analyser.fftSize);
     analyser.getFloatTimeDomainData(samples);
@@ -102,12 +105,18 @@
       armBack();
     }, { capture: true, passive: true });
   }
-  // No context menu on a long press, no page scroll from the keys the game uses.
+  // No context menu on a long press or a right click.
   canvas.addEventListener('contextmenu', (e) => e.preventDefault());
 
   // --- the shared picture ---------------------------------------------------
   function offerPicture(path) {
-    const bytes = Module.FS.readFile(path);
+    let bytes;
+    try {
+      bytes = Module.FS.readFile(path);
+    } catch (err) {
+      console.warn('page: no picture to offer at ' + path);
+      return;
+    }
     // The game names it .png whatever it holds; share and save it as what it is.
     const jpeg = bytes[0] === 0xff && bytes[1] === 0xd8;
     const base = path.split('/').pop().replace(/\.[^.]*$/, '');
