@@ -7,6 +7,7 @@
 //   ?letterbox        keep the design frame's shape, with black bars (default: fill the window)
 //   ?seed=N           seed of the random source
 //   ?mute             sound and music off
+//   ?verbose          every log line in the console, not only the warnings
 //   ?script=FILE      play an input script from the site, as the headless runner
 //                     does; its screenshots land in tidewyn.shots
 'use strict';
@@ -24,6 +25,7 @@
   const args = ['--shots', '/shots'];
   if (query.has('letterbox')) args.push('--letterbox');
   if (query.has('mute')) args.push('--mute');
+  if (query.has('verbose')) args.push('--verbose');
   if (query.get('seed')) args.push('--seed', query.get('seed'));
   const scriptUrl = query.get('script');
   if (scriptUrl) args.push('--script', '/script.txt');

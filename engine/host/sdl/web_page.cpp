@@ -29,7 +29,8 @@ WebPage::WebPage(const HostOptions& options, SDL_Window* window, HostSession& se
       script_(script) {
     HostServices& host = session_.context().host();
     host.registerService("showExitDialog", [] {
-        log("host: no exit dialog in a browser (a page cannot close itself); the next back gesture leaves");
+        logInfo(
+            "host: no exit dialog in a browser (a page cannot close itself); the next back gesture leaves");
         EM_ASM({
             if (Module.tidewynExitAsked) Module.tidewynExitAsked();
         });
@@ -144,7 +145,7 @@ void WebPage::screenshot(const std::string& name) {
 void WebPage::offerPicture() {
     // The share item has just written it (saving is finished when it returns).
     const std::string path = session_.context().files().getWritablePath() + "Image_Save.png";
-    log("host: offering the picture %s to the page", path.c_str());
+    logInfo("host: offering the picture %s to the page", path.c_str());
     EM_ASM(
         {
             if (Module.tidewynOffer) Module.tidewynOffer(UTF8ToString($0));
@@ -156,7 +157,7 @@ void WebPage::end(const char* why) {
     emscripten_cancel_main_loop();
     // Nothing runs any more, and nothing should be heard.
     session_.enterBackground();
-    log("host: the game ends after %llu frames (%s)", static_cast<unsigned long long>(frames()), why);
+    logInfo("host: the game ends after %llu frames (%s)", static_cast<unsigned long long>(frames()), why);
     EM_ASM({
         if (Module.tidewynEnded) Module.tidewynEnded();
     });
