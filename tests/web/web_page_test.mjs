@@ -46,9 +46,10 @@ const plan = [
   { at: frame(16.0), shot: 'after_background' },
 ];
 
+// Thrown, so that the browser and the server are closed on the way out.
+class Failure extends Error {}
 function fail(message) {
-  console.error(`FAIL: ${message}`);
-  process.exit(1);
+  throw new Failure(message);
 }
 
 function skip(message) {
@@ -302,4 +303,7 @@ async function playLetterboxed(browser, native, url) {
   if (d.offShare > kOffShare) fail('the letterboxed title differs from the native screenshot');
 }
 
-main().catch((error) => fail(error.stack || String(error)));
+main().catch((error) => {
+  console.error(`FAIL: ${error instanceof Failure ? error.message : error.stack || error}`);
+  process.exit(1);
+});
