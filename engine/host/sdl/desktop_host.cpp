@@ -193,7 +193,7 @@ int DesktopHost::run(const HostOptions& options, const ApplicationFactory& makeA
             const Uint64 now = SDL_GetPerformanceCounter();
             const double elapsed = static_cast<double>(now - last) / frequency;
             last = now;
-            if (desktop.resumed()) clock.reset();  // coming back: no catching up
+            if (desktop.resumed()) clock.resume();  // coming back: one step, no catching up
             int steps = clock.advance(elapsed);
             bool stepped = false;
             while (steps-- > 0 && running) {

@@ -3,6 +3,10 @@
 namespace engine {
 
 int FrameClock::advance(double realSeconds) {
+    if (resumed_) {
+        resumed_ = false;
+        return 1;
+    }
     if (realSeconds > 0) pending_ += realSeconds;
     int steps = 0;
     // A hair of tolerance so that a 60 Hz display's 16.66.. ms gives one step.

@@ -13,12 +13,17 @@ public:
 
     // Real seconds since the last call; returns how many steps to run now.
     int advance(double realSeconds);
-    // Forget the time accumulated (coming back from the background).
-    void reset() { pending_ = 0.0; }
+    // Coming back from the background: the time away is forgotten and the
+    // next advance runs exactly one step, whatever real time it reports.
+    void resume() {
+        pending_ = 0.0;
+        resumed_ = true;
+    }
     double pending() const { return pending_; }
 
 private:
     double pending_ = 0.0;
+    bool resumed_ = false;
 };
 
 }  // namespace engine

@@ -88,12 +88,10 @@ void WebPage::frame() {
     while (SDL_PollEvent(&e))
         if (!input_.handle(e)) return end("the page closed");
     const uint64_t now = SDL_GetPerformanceCounter();
-    double elapsed = static_cast<double>(now - last_) / static_cast<double>(SDL_GetPerformanceFrequency());
+    const double elapsed =
+        static_cast<double>(now - last_) / static_cast<double>(SDL_GetPerformanceFrequency());
     last_ = now;
-    if (input_.resumed()) {
-        clock_.reset();
-        elapsed = FrameClock::kStep;
-    }
+    if (input_.resumed()) clock_.resume();
     int64_t steps = clock_.advance(elapsed);
     if (holdAt_ >= 0) steps = std::clamp<int64_t>(holdAt_ - static_cast<int64_t>(frames()), 0, steps);
     bool stepped = false;

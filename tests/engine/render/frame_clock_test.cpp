@@ -24,4 +24,16 @@ TEST(FrameClock, RealTimeBecomesWholeStepsWithACappedCatchUp) {
     }
 }
 
+// The loop that sees the foreground event measured the whole time away; it
+// must run one step, not a capped catch-up.
+TEST(FrameClock, ComingBackRunsOneStepWhateverTheTimeAway) {
+    const double f = engine::FrameClock::kStep;
+    engine::FrameClock clock;
+    EXPECT_EQ(clock.advance(f / 2), 0);
+    clock.resume();
+    EXPECT_EQ(clock.advance(30.0), 1);
+    EXPECT_EQ(clock.pending(), 0.0);
+    EXPECT_EQ(clock.advance(f), 1);
+}
+
 }  // namespace
