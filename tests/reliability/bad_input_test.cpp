@@ -193,6 +193,62 @@ TEST(BadInput, BrokenParticleFilesAreLoggedOnceAndEmitNothing) {
     for (const Case& c : cases) runCase(c);
 }
 
+// Into each screen and played there: the hidden-object game of level 1 and
+// its skip; the care activity after level 2's skip, the medicine given (a
+// burst) and the headphones (notes); the colouring book painted, a pencil
+// picked and the next picture.
+constexpr const char* kHiddenObject =
+    "seed 1\nat 3.2 tap 684 430\nat 5.6 tap 300 280\nat 8.0 screenshot hidden\nat 8.5 tap 965 72\n"
+    "at 10.5 screenshot after\nat 10.6 quit\n";
+constexpr const char* kCare =
+    "seed 1\nat 3.2 tap 684 430\nat 5.6 tap 739 278\nat 7.5 tap 965 72\n"
+    "at 10.0 down 0 647 598\nwait 0.1\nmove 0 560 500\nwait 0.1\nmove 0 460 400\nwait 0.1\n"
+    "move 0 360 300\nwait 0.1\nmove 0 272 222\nup 0 272 222\n"
+    "at 12.0 down 0 978 175\nwait 0.1\nmove 0 850 220\nwait 0.1\nmove 0 700 260\nwait 0.1\n"
+    "move 0 550 300\nwait 0.1\nmove 0 389 337\nwait 0.1\nup 0 389 337\n"
+    "at 14.0 screenshot care\nat 14.1 quit\n";
+constexpr const char* kColouring =
+    "seed 1\nat 3.2 tap 684 430\nat 5.6 tap 512 550\nat 8.0 drag 380 420 620 380 0.6\n"
+    "at 9.0 tap 990 330\nat 9.5 drag 300 300 700 500 0.5\nat 10.5 tap 50 603\n"
+    "at 11.5 screenshot colouring\nat 11.6 quit\n";
+
+TEST(BadInput, BrokenFilesOfEachScreenAreLoggedOnceAndItPlaysOn) {
+    const Bytes bubbles = packFile("BackGround_BBl_Particle.plist");
+    const Bytes brush = packFile("Brush_1.png");
+    ASSERT_GT(brush.size(), 100u) << "the asset pack is not built";
+    // The case, the file and what it holds, the line that names it once (and
+    // a detail on that line), and the road into its screen.
+    const auto c = [](std::string what, std::string name, Bytes bytes, std::string line, std::string detail,
+                      const char* script) {
+        Case k{what, {{name, std::move(bytes)}}, line, detail};
+        k.script = script;
+        return k;
+    };
+    const Case cases[] = {
+        c("the level selection's particles nested 5000 deep", "Level_Selection_Particle.plist",
+          text(nested(5000)), "broken particle file: Level_Selection_Particle.plist",
+          "nested deeper than 32 levels", kHiddenObject),
+        c("the hidden-object background cut in half", "Minigame_bg.png", half(packFile("Minigame_bg.png")),
+          "renderer: cannot decode image Minigame_bg.png", "runs past the end", kHiddenObject),
+        c("the hidden-object voice empty", "HiddenObjectVocal.mp3", {}, "cannot decode sound",
+          "HiddenObjectVocal.mp3", kHiddenObject),
+        c("the care room a GIF", "Careview_BG.png", tw_test::gifBytes(), "broken image: Careview_BG.png",
+          "not a PNG", kCare),
+        c("the care voice empty", "carevocal.mp3", {}, "cannot decode sound", "carevocal.mp3", kCare),
+        c("the burst's particles cut in half", "Tool_Cmplt_Particle.plist", half(bubbles),
+          "broken particle file: Tool_Cmplt_Particle.plist", "XML error", kCare),
+        c("the headphones' notes an image", "sound_particle.plist", packFile("Home.png"),
+          "broken particle file: sound_particle.plist", "XML error", kCare),
+        c("the brush cut in half (painted with the placeholder)", "Brush_1.png", half(brush),
+          "renderer: cannot decode image Brush_1.png", "runs past the end", kColouring),
+        c("every pencil's picture a GIF", "Pencil2.png", tw_test::gifBytes(), "broken image: Pencil2.png",
+          "not a PNG", kColouring),
+        c("the next picture empty", "colorBook_IMG_2.png", {}, "broken image: colorBook_IMG_2.png",
+          "too short for a PNG", kColouring),
+    };
+    for (const Case& k : cases) runCase(k);
+}
+
 TEST(BadInput, ScriptNumbersOutOfRangeStopTheRunBeforeItStarts) {
     const Case cases[] = {
         {"a quit at 1e20 seconds (quit at frame 0)",

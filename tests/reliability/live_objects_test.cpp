@@ -1,9 +1,10 @@
 // Live-object counts over a full tour of the real executable (debug builds
-// print them): after every scene change nodes, actions and render targets are
-// back at the level that screen had before, and at quit nothing is left. (The
-// texture cache keeps every image it was asked for until quit, by design, and
-// a hidden-object round picks its images at random: textures are checked at
-// quit.)
+// print them), every screen twice by the same road: after every scene change
+// nodes, actions and render targets are back at the level that screen had
+// before, and at quit nothing is left. (The texture cache keeps every image it
+// was asked for until quit, by design, and a hidden-object round picks its
+// images at random: textures stay within the pack's pictures and the render
+// targets' own, and are zero at quit.)
 #include <gtest/gtest.h>
 
 #include <map>
@@ -56,19 +57,24 @@ TEST(LiveObjects, ReturnToTheirLevelAfterEverySceneChangeAndToZeroAtQuit) {
     const std::vector<Counts> changes = countsIn(run.log, atQuit);
     if (changes.empty()) GTEST_SKIP() << "counts are printed in debug builds only";
 
-    // Splash, the title, then two rounds of six changes that end on the title.
-    ASSERT_EQ(changes.size(), 14u) << run.log;
-    long texturesAfterRoundOne = 0;
-    for (size_t i = 0; i <= 7; ++i)
-        texturesAfterRoundOne = std::max(texturesAfterRoundOne, changes[i].textures);
+    // Splash, the title, then two rounds of nine changes that end on the title.
+    ASSERT_EQ(changes.size(), 2 + 2 * 9u) << run.log;
+    size_t pictures = 0;
+    for (const auto& e : tw_test::fs::directory_iterator(TW_ASSET_DIR))
+        pictures += e.path().extension() == ".png";
+    const std::vector<std::string> road = {"Level_Screen", "Minigame",     "Level_Screen",
+                                           "Minigame",     "Care_View",    "Level_Screen",
+                                           "Playarea",     "Level_Screen", "Main_Screen"};
     std::map<std::string, Counts> first;
     for (size_t i = 0; i < changes.size(); ++i) {
         const Counts& c = changes[i];
         SCOPED_TRACE("change " + std::to_string(i) + " into " + c.scene);
-        const auto [seen, isFirst] = first.emplace(c.scene, c);
-        EXPECT_EQ(c.nodes, seen->second.nodes);
-        EXPECT_EQ(c.actions, seen->second.actions);
-        EXPECT_EQ(c.targets, seen->second.targets);
+        if (i >= 2) EXPECT_EQ(c.scene, road[(i - 2) % road.size()]);
+        const Counts& seen = first.emplace(c.scene, c).first->second;
+        EXPECT_EQ(c.nodes, seen.nodes);
+        EXPECT_EQ(c.actions, seen.actions);
+        EXPECT_EQ(c.targets, seen.targets);
+        EXPECT_LE(c.textures, long(pictures) + c.targets);
     }
     // Playing effects follow the sound card's clock, not the game's: only
     // their end is exact.
