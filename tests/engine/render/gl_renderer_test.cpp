@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <vector>
 
+#include "engine/base/log.hpp"
 #include "engine/render/gl/gl_render_target.hpp"
 #include "engine/render/texture_cache.hpp"
 #include "gl_fixture.hpp"
@@ -341,6 +343,20 @@ TEST_F(GlRendererTest, QuadsCutToAnImagesContentDrawTheSamePixels) {
     EXPECT_EQ(changed, 0);
     // The dot is there at all.
     EXPECT_FALSE(near(pixel(shot[0], 32, 32), {0, 0, 200, 255}, 10));
+}
+
+TEST_F(GlRendererTest, ADrawTooLargeForOneCallIsSkippedAndLoggedOnce) {
+    // A node that sends such a draw sends it every frame: one line, not one a frame.
+    const std::vector<engine::Vertex> vertices(65536, engine::Vertex{{1, 1}, {0, 0}, {255, 255, 255, 255}});
+    const std::vector<uint16_t> indices(3, 0);
+    context_.log().clear();
+    for (int frame = 0; frame < 3; ++frame) {
+        begin({64, 64});
+        renderer_->drawTriangles(nullptr, BlendFunc::premultiplied(), vertices, indices);
+        const auto img = end();
+        EXPECT_TRUE(near(pixel(img, 1, 1), {0, 0, 0, 255})) << "frame " << frame;
+    }
+    EXPECT_EQ(context_.log().count("a draw of 65536 vertices is too large, skipped"), 1u);
 }
 
 }  // namespace
