@@ -17,6 +17,7 @@
 #include "engine/host/data_folder.hpp"
 #include "engine/host/host_dialogs.hpp"
 #include "engine/host/host_services.hpp"
+#include "engine/host/leak_check.hpp"
 #include "engine/render/gl/gl_renderer.hpp"
 #include "engine/render/gl/pixel_image.hpp"
 #include "engine/scene/scene.hpp"
@@ -55,6 +56,7 @@ HostSession::HostSession(const HostOptions& options, RenderDevice* device, HostD
     context_->log().setEchoLevel(options.verbose ? LogLevel::Debug : LogLevel::Warning);
     touches_ = std::make_unique<TouchTracker>(context_->director());
     context_->setRenderDevice(device);
+    if (device) LeakCheck::keepGlDriverMapped();
     setUpDataFolder(options);
     setUpSearchPaths(options);
     auto audio = std::make_unique<SdlMixerAudioEngine>();

@@ -59,6 +59,9 @@ inline RunResult runExecutable(const std::string& exe, const RunSpec& spec) {
     if (pipe(out) != 0) return result;
     const pid_t pid = fork();
     if (pid == 0) {
+        // A group of its own: a run that hangs is killed with all it started
+        // (xvfb-run's display and the game under it).
+        setpgid(0, 0);
         dup2(out[1], 1);
         dup2(out[1], 2);
         close(out[0]);
@@ -75,6 +78,7 @@ inline RunResult runExecutable(const std::string& exe, const RunSpec& spec) {
         execv(cargv[0], cargv.data());
         _exit(127);
     }
+    setpgid(pid, pid);
     close(out[1]);
     fcntl(out[0], F_SETFL, O_NONBLOCK);
     const auto drain = [&] {
@@ -94,7 +98,7 @@ inline RunResult runExecutable(const std::string& exe, const RunSpec& spec) {
             signalled = true;
         }
         if (std::chrono::steady_clock::now() - start > spec.timeLimit) {
-            kill(pid, SIGKILL);
+            kill(-pid, SIGKILL);
             waitpid(pid, &status, 0);
             result.timedOut = true;
             break;
