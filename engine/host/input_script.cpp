@@ -99,6 +99,17 @@ bool InputScript::parse(const std::string& text, InputScript& out, std::string& 
         error = "line " + std::to_string(lineNo) + ": " + what;
         return false;
     };
+    // A drag or a hold takes its time (what follows comes after it) and is
+    // one move a frame: together they are bounded, as the events they become.
+    const auto takeTime = [&](uint64_t frames) {
+        dragFrames += frames;
+        if (dragFrames > kMaxScriptDragFrames)
+            return fail("the drags and holds add up to more than " + std::to_string(kMaxScriptDragFrames) +
+                        " frames");
+        cursor += static_cast<double>(frames) * kScriptFrameSeconds;
+        if (cursor > kMaxScriptSeconds) return fail("the script runs past " + maxSeconds + " seconds");
+        return true;
+    };
     while (std::getline(in, raw)) {
         ++lineNo;
         std::vector<std::string> w = words(raw);
@@ -168,8 +179,7 @@ bool InputScript::parse(const std::string& text, InputScript& out, std::string& 
                 if (kind == K::Hold) {
                     if (v[3] < 0) return fail(usage + " with SECONDS >= 0");
                     c.frames = std::max<uint64_t>(1, scriptFrameAt(v[3]));
-                    // Like a drag, the hold takes its time.
-                    cursor += static_cast<double>(c.frames) * kScriptFrameSeconds;
+                    if (!takeTime(c.frames)) return false;
                 }
                 break;
             case K::Wheel:
@@ -182,14 +192,7 @@ bool InputScript::parse(const std::string& text, InputScript& out, std::string& 
                 c.from = {static_cast<float>(v[0]), static_cast<float>(v[1])};
                 c.to = {static_cast<float>(v[2]), static_cast<float>(v[3])};
                 c.frames = std::max<uint64_t>(1, scriptFrameAt(v[4]));
-                dragFrames += c.frames;
-                if (dragFrames > kMaxScriptDragFrames)
-                    return fail("the drags add up to more than " + std::to_string(kMaxScriptDragFrames) +
-                                " frames");
-                // The drag takes its time: what follows comes after it.
-                cursor += static_cast<double>(c.frames) * kScriptFrameSeconds;
-                if (cursor > kMaxScriptSeconds)
-                    return fail("the script runs past " + maxSeconds + " seconds");
+                if (!takeTime(c.frames)) return false;
                 break;
             case K::Screenshot:
                 if (!validShotName(a[0]))

@@ -59,8 +59,8 @@ constexpr double kScriptFrameSeconds = 1.0 / 60.0;
 // beyond them a line is refused rather than cast into a wrong frame or place.
 constexpr double kMaxScriptSeconds = 7 * 24 * 3600.0;
 constexpr double kMaxScriptCoordinate = 100000.0;
-// A drag becomes one move per frame: their sum is bounded (some 28 minutes of
-// dragging), and so is the file.
+// Drags and holds become one move per frame: the sum of their frames is
+// bounded (some 28 minutes), and so is the file.
 constexpr uint64_t kMaxScriptDragFrames = 100000;
 constexpr size_t kMaxScriptBytes = size_t(8) << 20;
 uint64_t scriptFrameAt(double seconds);

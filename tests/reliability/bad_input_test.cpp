@@ -265,6 +265,17 @@ TEST(BadInput, ScriptNumbersOutOfRangeStopTheRunBeforeItStarts) {
          2,
          "at 1e38 back\n",
          ""},
+        {"thirty holds of a day in half a kilobyte (ran out of memory)",
+         {},
+         "line 2: the drags and holds add up to more than 100000 frames",
+         "",
+         2,
+         [] {
+             std::string s = "down 0 1 1\n";
+             for (int i = 0; i < 30; ++i) s += "hold 0 1 1 99999\n";
+             return s;
+         }(),
+         ""},
     };
     for (const Case& c : cases) runCase(c);
 }

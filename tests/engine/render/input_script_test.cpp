@@ -84,7 +84,14 @@ TEST(InputScript, MalformedLinesNameTheirLineAndWhatWasExpected) {
         {"at nan back", "line 1: expected 'at SECONDS COMMAND'"},
         {"tap inf 3", "got 'inf' where a number belongs"},
         // One move a frame: a week of dragging would be 36 million events.
-        {"drag 0 0 1 1 1000\ndrag 0 0 1 1 1000", "line 2: the drags add up to more than 100000 frames"},
+        {"drag 0 0 1 1 1000\ndrag 0 0 1 1 1000",
+         "line 2: the drags and holds add up to more than 100000 frames"},
+        // A hold is one move a frame too: thirty of a day each, in half a
+        // kilobyte, ran out of memory.
+        {"down 0 1 1\nhold 0 1 1 1000\nhold 0 1 1 1000",
+         "line 3: the drags and holds add up to more than 100000"},
+        {"drag 0 0 1 1 1000\nhold 0 1 1 1000", "line 2: the drags and holds add up to more than 100000"},
+        {"wait 604000\nhold 0 1 1 1000", "line 2: the script runs past 604800 seconds"},
     };
     for (const Case& c : cases) {
         InputScript s;
