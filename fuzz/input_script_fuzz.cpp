@@ -1,7 +1,9 @@
 // The input-script parser, with its real limits, and the player that turns a
-// script into the events of each frame. The player gets each drag cut to a few
-// frames: a drag of thousands of frames only runs the same loop longer, and
-// expanding and sorting a hundred thousand moves made most runs slow ones.
+// script into the events of each frame. The parser must bound what the player
+// expands (a move per frame of every drag and hold); past that check the
+// player gets each drag and hold cut to a few frames: a long one only runs the
+// same loop longer, and expanding and sorting a hundred thousand moves made
+// most runs slow ones.
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -37,23 +39,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     // What the parser accepts lies within its limits, in time order.
     const uint64_t lastFrame = engine::scriptFrameAt(engine::kMaxScriptSeconds);
-    // A drag takes its time: what follows it comes after its last move.
+    // A drag or a hold takes its time: what follows comes after its last move.
     uint64_t frame = 0, afterDrag = 0, dragFrames = 0, events = 0, end = 0, leadingSeeds = 0;
     bool leading = true;
     for (engine::ScriptCommand& c : script.commands) {
         check(c.frame >= frame && c.frame >= afterDrag && c.frame <= lastFrame);
         frame = c.frame;
         check(inRange(c.from) && inRange(c.to) && c.id >= 0 && c.id <= 1000);
+        check(std::isfinite(c.notches) && std::abs(c.notches) <= engine::kMaxScriptCoordinate);
         leading = leading && c.frame == 0 && c.kind == K::Seed;
         leadingSeeds += leading;
         events += c.kind == K::Tap ? 2 : 1;
         end = std::max(end, c.frame);
-        if (c.kind != K::Drag) continue;
+        if (c.kind != K::Drag && c.kind != K::Hold) continue;
         check(c.frames >= 1);
         dragFrames += c.frames;
         afterDrag = c.frame + c.frames;
         c.frames = std::min(c.frames, kFuzzDragFrames);
-        events += c.frames + 1;
+        // A drag: its down, a move a frame and its up; a hold: a move a frame.
+        events += c.kind == K::Drag ? c.frames + 1 : c.frames - 1;
         end = std::max(end, c.frame + c.frames);
     }
     check(dragFrames <= engine::kMaxScriptDragFrames);
