@@ -194,7 +194,8 @@ TEST(BadInput, BrokenParticleFilesAreLoggedOnceAndEmitNothing) {
 }
 
 // Into each screen and played there: the hidden-object game of level 1 and
-// its skip; the care activity after level 2's skip, the medicine given (a
+// its skip; the check-up's first tools, or all of them and the baby scan; the
+// care activity after level 2's skip, the medicine given (a
 // burst) and the headphones (notes); the colouring book painted, a pencil
 // picked and the next picture.
 constexpr const char* kHiddenObject =
@@ -207,6 +208,17 @@ constexpr const char* kCare =
     "at 12.0 down 0 978 175\nwait 0.1\nmove 0 850 220\nwait 0.1\nmove 0 700 260\nwait 0.1\n"
     "move 0 550 300\nwait 0.1\nmove 0 389 337\nwait 0.1\nup 0 389 337\n"
     "at 14.0 screenshot care\nat 14.1 quit\n";
+// Level 1's hidden-object game skipped into the check-up, its first two tools.
+constexpr const char* kCheckUp =
+    "seed 1\nat 3.2 tap 684 430\nat 5.6 tap 300 280\nat 7.5 tap 965 72\n"
+    "at 10.5 drag 543 376 252 118 0.6\nat 11.6 drag 646 380 292 222 0.6\nat 13.0 screenshot checkup\n"
+    "at 13.1 quit\n";
+// The live-object tour's first round as far as the check-up's end panel: all
+// seven tools, the baby scan's two steps and its pop.
+std::string checkUpAndScan() {
+    const std::string tour = tw_test::readAll(fs::path(TW_RELIABILITY_DIR) / "live_objects_tour.txt");
+    return tour.substr(0, tour.find("at 61 back\n")) + "at 60 screenshot scanned\nat 60.1 quit\n";
+}
 constexpr const char* kColouring =
     "seed 1\nat 3.2 tap 684 430\nat 5.6 tap 512 550\nat 8.0 drag 380 420 620 380 0.6\n"
     "at 9.0 tap 990 330\nat 9.5 drag 300 300 700 500 0.5\nat 10.5 tap 50 603\n"
@@ -218,8 +230,10 @@ TEST(BadInput, BrokenFilesOfEachScreenAreLoggedOnceAndItPlaysOn) {
     ASSERT_GT(brush.size(), 100u) << "the asset pack is not built";
     // The case, the file and what it holds, the line that names it once (and
     // a detail on that line), and the road into its screen.
+    const std::string kScan = checkUpAndScan();
+    ASSERT_NE(kScan.find("drag 739 530 530 256"), std::string::npos) << "the tour reaches the scan's heart";
     const auto c = [](std::string what, std::string name, Bytes bytes, std::string line, std::string detail,
-                      const char* script) {
+                      std::string script) {
         Case k{what, {{name, std::move(bytes)}}, line, detail};
         k.script = script;
         return k;
@@ -239,6 +253,15 @@ TEST(BadInput, BrokenFilesOfEachScreenAreLoggedOnceAndItPlaysOn) {
           "broken particle file: Tool_Cmplt_Particle.plist", "XML error", kCare),
         c("the headphones' notes an image", "sound_particle.plist", packFile("Home.png"),
           "broken particle file: sound_particle.plist", "XML error", kCare),
+        c("the check-up room cut in half", "ChachUp_Bg.png", half(packFile("ChachUp_Bg.png")),
+          "renderer: cannot decode image ChachUp_Bg.png", "runs past the end", kCheckUp),
+        c("the check-up voice an image", "Checkupvocal.mp3", packFile("Home.png"), "cannot decode sound",
+          "Checkupvocal.mp3", kCheckUp),
+        c("the cuff's pump empty", "Pressure.mp3", {}, "cannot decode sound", "Pressure.mp3", kScan),
+        c("the scan's room empty", "Baby_BG.png", {}, "broken image: Baby_BG.png", "too short for a PNG",
+          kScan),
+        c("the baby on the scan a GIF", "Layer_Baby.png", tw_test::gifBytes(), "broken image: Layer_Baby.png",
+          "not a PNG", kScan),
         c("the brush cut in half (painted with the placeholder)", "Brush_1.png", half(brush),
           "renderer: cannot decode image Brush_1.png", "runs past the end", kColouring),
         c("every pencil's picture a GIF", "Pencil2.png", tw_test::gifBytes(), "broken image: Pencil2.png",

@@ -28,6 +28,7 @@ TEST(DesktopRun, AScriptedShareIsAnsweredAndTheRunEndsClean) {
                  "-s",
                  "-screen 0 1024x768x24",
                  TW_TIDEWYN,
+                 "--verbose",
                  "--mute",
                  "--data-dir",
                  (work / "data").string(),
@@ -38,6 +39,7 @@ TEST(DesktopRun, AScriptedShareIsAnsweredAndTheRunEndsClean) {
     // The leak check on, as in any sanitizer run of the game by hand.
     spec.env = {"ASAN_OPTIONS=detect_leaks=1", "LSAN_OPTIONS=", "LP_NUM_THREADS=2"};
     spec.timeLimit = std::chrono::seconds(120);
+    spec.verbose = false;
     const tw_test::RunResult run = tw_test::runExecutable(xvfbRun, spec);
     const std::string tail = run.log.substr(run.log.size() - std::min<size_t>(run.log.size(), 6000));
 

@@ -1,7 +1,8 @@
 // Live-object counts over a full tour of the real executable (debug builds
-// print them), every screen twice by the same road: after every scene change
-// nodes, actions and render targets are back at the level that screen had
-// before, and at quit nothing is left. (The texture cache keeps every image it
+// print them), every screen twice by the same road, the check-up and the
+// baby scan played through: after every scene change nodes, actions and
+// render targets are back at the level that screen had before, and at quit
+// nothing is left. (The texture cache keeps every image it
 // was asked for until quit, by design, and a hidden-object round picks its
 // images at random: textures stay within the pack's pictures and the render
 // targets' own, and are zero at quit.)
@@ -57,20 +58,23 @@ TEST(LiveObjects, ReturnToTheirLevelAfterEverySceneChangeAndToZeroAtQuit) {
     const std::vector<Counts> changes = countsIn(run.log, atQuit);
     if (changes.empty()) GTEST_SKIP() << "counts are printed in debug builds only";
 
-    // Splash, the title, then two rounds of nine changes that end on the title.
-    ASSERT_EQ(changes.size(), 2 + 2 * 9u) << run.log;
+    // Splash, the title, then two rounds of twelve changes that end on the title.
+    const std::vector<std::string> road = {"Level_Screen", "Minigame",     "CheckUp_View", "Baby_View",
+                                           "CheckUp_View", "Level_Screen", "Minigame",     "Care_View",
+                                           "Level_Screen", "Playarea",     "Level_Screen", "Main_Screen"};
+    ASSERT_EQ(changes.size(), 2 + 2 * road.size()) << run.log;
     size_t pictures = 0;
     for (const auto& e : tw_test::fs::directory_iterator(TW_ASSET_DIR))
         pictures += e.path().extension() == ".png";
-    const std::vector<std::string> road = {"Level_Screen", "Minigame",     "Level_Screen",
-                                           "Minigame",     "Care_View",    "Level_Screen",
-                                           "Playarea",     "Level_Screen", "Main_Screen"};
+    // The check-up the scan pops back to has been played; the one the
+    // hidden-object game leads to is new.
     std::map<std::string, Counts> first;
     for (size_t i = 0; i < changes.size(); ++i) {
         const Counts& c = changes[i];
         SCOPED_TRACE("change " + std::to_string(i) + " into " + c.scene);
         if (i >= 2) EXPECT_EQ(c.scene, road[(i - 2) % road.size()]);
-        const Counts& seen = first.emplace(c.scene, c).first->second;
+        const bool popped = i > 0 && changes[i - 1].scene == "Baby_View";
+        const Counts& seen = first.emplace(c.scene + (popped ? " after the scan" : ""), c).first->second;
         EXPECT_EQ(c.nodes, seen.nodes);
         EXPECT_EQ(c.actions, seen.actions);
         EXPECT_EQ(c.targets, seen.targets);

@@ -29,6 +29,7 @@ struct RunSpec {
     int signal = 0;                 // sent once `signalAfter` is in the log
     std::string signalAfter = "host: running scene Main_Screen";
     std::chrono::seconds timeLimit{240};
+    bool verbose = true;  // --verbose first (off when `exe` only starts the game, as xvfb-run)
 };
 
 struct RunResult {
@@ -53,7 +54,8 @@ inline std::string readAll(const fs::path& p) {
 inline RunResult runExecutable(const std::string& exe, const RunSpec& spec) {
     RunResult result;
     // The cases read the run's whole log, the host's info lines included.
-    std::vector<std::string> argv = {exe, "--verbose"};
+    std::vector<std::string> argv = {exe};
+    if (spec.verbose) argv.push_back("--verbose");
     argv.insert(argv.end(), spec.args.begin(), spec.args.end());
     int out[2];
     if (pipe(out) != 0) return result;
