@@ -30,7 +30,22 @@ public:
     uint64_t walk(const StormScreen& s, uint64_t f) {
         for (const auto& step : s.road) {
             f += frames(step.wait);
-            tap(f, step.tap, 0);
+            ViewPoint from, to;
+            double seconds = 0;
+            if (std::sscanf(step.command.c_str(), "drag %f %f %f %f %lf", &from.x, &from.y, &to.x, &to.y,
+                            &seconds) == 5) {
+                // One move a frame, as the player of a drag line: a drop is
+                // seen on the move that brings a tool onto its target.
+                const uint64_t n = std::max<uint64_t>(1, frames(seconds));
+                add(f, at("down", 0, from));
+                for (uint64_t k = 1; k <= n; ++k) {
+                    const float t = static_cast<float>(k) / static_cast<float>(n);
+                    add(f + k, at("move", 0, {from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t}));
+                }
+                add(f + n, at("up", 0, to));
+            } else {
+                add(f, step.command);
+            }
         }
         return f + frames(1.5);
     }
@@ -131,14 +146,14 @@ private:
     uint64_t gesture(const StormScreen& s, uint64_t f, uint64_t end) {
         std::discrete_distribution<int> kind({
             6,                           // a tap on a button
-            s.exits.empty() ? 0 : 0.25,  // a tap on a way out
+            s.exits.empty() ? 0 : 0.12,  // a tap on a way out (rare: the storm stays a while)
             2,                           // a tap anywhere
             s.drags.empty() ? 0 : 6.0,   // a tool carried where it goes
             2,                           // a scribble
             3,                           // many fingers
             1,                           // an id down twice
             1,                           // ups and moves of fingers that are not down
-            0.3,                         // the back key
+            0.12,                        // the back key (as rare)
             0.8,                         // a trip to the background
         });
         const uint64_t room = end - f;

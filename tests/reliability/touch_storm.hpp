@@ -18,9 +18,11 @@ struct ViewPoint {
 
 struct StormScreen {
     std::string scene;  // the layer's class, as "host: running scene" names it
+    // A line of the road: an input-script command (a drag becomes its own
+    // downs, moves and up, on touch 0) `wait` seconds after the one before.
     struct Step {
-        double wait;  // seconds after the step before
-        ViewPoint tap;
+        double wait;
+        std::string command;
     };
     std::vector<Step> road;                              // from a settled title screen to this one
     std::vector<ViewPoint> buttons;                      // what the storm taps
