@@ -1,8 +1,8 @@
 // The touch-storm soak (ctest label "soak", scripts/soak): a generated script
 // of more than twenty minutes of game time storms every screen through the
 // real executable. It must end with exit 0, no sanitizer report (the leak
-// check at exit included), every screen
-// visited and played past its surface, and the live-object counts flat.
+// check at exit included), every screen visited and played past its surface,
+// and the live-object counts flat.
 #include "tests/reliability/touch_storm.hpp"
 
 #include <gtest/gtest.h>
