@@ -224,53 +224,70 @@ constexpr const char* kColouring =
     "at 9.0 tap 990 330\nat 9.5 drag 300 300 700 500 0.5\nat 10.5 tap 50 603\n"
     "at 11.5 screenshot colouring\nat 11.6 quit\n";
 
-TEST(BadInput, BrokenFilesOfEachScreenAreLoggedOnceAndItPlaysOn) {
+// The cases of one screen (a test each, so that they run side by side): the
+// file and what it holds, the line that names it once (and a detail on that
+// line), and the road into the screen.
+std::vector<Case> brokenFilesOf(const std::string& screen) {
     const Bytes bubbles = packFile("BackGround_BBl_Particle.plist");
     const Bytes brush = packFile("Brush_1.png");
-    ASSERT_GT(brush.size(), 100u) << "the asset pack is not built";
-    // The case, the file and what it holds, the line that names it once (and
-    // a detail on that line), and the road into its screen.
     const std::string kScan = checkUpAndScan();
-    ASSERT_NE(kScan.find("drag 739 530 530 256"), std::string::npos) << "the tour reaches the scan's heart";
-    const auto c = [](std::string what, std::string name, Bytes bytes, std::string line, std::string detail,
-                      std::string script) {
+    std::vector<Case> cases;
+    const auto c = [&](const char* of, std::string what, std::string name, Bytes bytes, std::string line,
+                       std::string detail, std::string script) {
+        if (screen != of) return;
         Case k{what, {{name, std::move(bytes)}}, line, detail};
         k.script = script;
-        return k;
+        cases.push_back(std::move(k));
     };
-    const Case cases[] = {
-        c("the level selection's particles nested 5000 deep", "Level_Selection_Particle.plist",
-          text(nested(5000)), "broken particle file: Level_Selection_Particle.plist",
-          "nested deeper than 32 levels", kHiddenObject),
-        c("the hidden-object background cut in half", "Minigame_bg.png", half(packFile("Minigame_bg.png")),
-          "renderer: cannot decode image Minigame_bg.png", "runs past the end", kHiddenObject),
-        c("the hidden-object voice empty", "HiddenObjectVocal.mp3", {}, "cannot decode sound",
-          "HiddenObjectVocal.mp3", kHiddenObject),
-        c("the care room a GIF", "Careview_BG.png", tw_test::gifBytes(), "broken image: Careview_BG.png",
-          "not a PNG", kCare),
-        c("the care voice empty", "carevocal.mp3", {}, "cannot decode sound", "carevocal.mp3", kCare),
-        c("the burst's particles cut in half", "Tool_Cmplt_Particle.plist", half(bubbles),
-          "broken particle file: Tool_Cmplt_Particle.plist", "XML error", kCare),
-        c("the headphones' notes an image", "sound_particle.plist", packFile("Home.png"),
-          "broken particle file: sound_particle.plist", "XML error", kCare),
-        c("the check-up room cut in half", "ChachUp_Bg.png", half(packFile("ChachUp_Bg.png")),
-          "renderer: cannot decode image ChachUp_Bg.png", "runs past the end", kCheckUp),
-        c("the check-up voice an image", "Checkupvocal.mp3", packFile("Home.png"), "cannot decode sound",
-          "Checkupvocal.mp3", kCheckUp),
-        c("the cuff's pump empty", "Pressure.mp3", {}, "cannot decode sound", "Pressure.mp3", kScan),
-        c("the scan's room empty", "Baby_BG.png", {}, "broken image: Baby_BG.png", "too short for a PNG",
-          kScan),
-        c("the baby on the scan a GIF", "Layer_Baby.png", tw_test::gifBytes(), "broken image: Layer_Baby.png",
-          "not a PNG", kScan),
-        c("the brush cut in half (painted with the placeholder)", "Brush_1.png", half(brush),
-          "renderer: cannot decode image Brush_1.png", "runs past the end", kColouring),
-        c("every pencil's picture a GIF", "Pencil2.png", tw_test::gifBytes(), "broken image: Pencil2.png",
-          "not a PNG", kColouring),
-        c("the next picture empty", "colorBook_IMG_2.png", {}, "broken image: colorBook_IMG_2.png",
-          "too short for a PNG", kColouring),
-    };
+    c("HiddenObjectGame", "the level selection's particles nested 5000 deep",
+      "Level_Selection_Particle.plist", text(nested(5000)),
+      "broken particle file: Level_Selection_Particle.plist", "nested deeper than 32 levels", kHiddenObject);
+    c("HiddenObjectGame", "the hidden-object background cut in half", "Minigame_bg.png",
+      half(packFile("Minigame_bg.png")), "renderer: cannot decode image Minigame_bg.png", "runs past the end",
+      kHiddenObject);
+    c("HiddenObjectGame", "the hidden-object voice empty", "HiddenObjectVocal.mp3", {}, "cannot decode sound",
+      "HiddenObjectVocal.mp3", kHiddenObject);
+    c("CheckUp", "the check-up room cut in half", "ChachUp_Bg.png", half(packFile("ChachUp_Bg.png")),
+      "renderer: cannot decode image ChachUp_Bg.png", "runs past the end", kCheckUp);
+    c("CheckUp", "the check-up voice an image", "Checkupvocal.mp3", packFile("Home.png"),
+      "cannot decode sound", "Checkupvocal.mp3", kCheckUp);
+    c("CheckUp", "the cuff's pump empty", "Pressure.mp3", {}, "cannot decode sound", "Pressure.mp3", kScan);
+    c("BabyScan", "the scan's room empty", "Baby_BG.png", {}, "broken image: Baby_BG.png",
+      "too short for a PNG", kScan);
+    c("BabyScan", "the baby on the scan a GIF", "Layer_Baby.png", tw_test::gifBytes(),
+      "broken image: Layer_Baby.png", "not a PNG", kScan);
+    c("CareActivity", "the care room a GIF", "Careview_BG.png", tw_test::gifBytes(),
+      "broken image: Careview_BG.png", "not a PNG", kCare);
+    c("CareActivity", "the care voice empty", "carevocal.mp3", {}, "cannot decode sound", "carevocal.mp3",
+      kCare);
+    c("CareActivity", "the burst's particles cut in half", "Tool_Cmplt_Particle.plist", half(bubbles),
+      "broken particle file: Tool_Cmplt_Particle.plist", "XML error", kCare);
+    c("CareActivity", "the headphones' notes an image", "sound_particle.plist", packFile("Home.png"),
+      "broken particle file: sound_particle.plist", "XML error", kCare);
+    c("ColouringBook", "the brush cut in half (painted with the placeholder)", "Brush_1.png", half(brush),
+      "renderer: cannot decode image Brush_1.png", "runs past the end", kColouring);
+    c("ColouringBook", "every pencil's picture a GIF", "Pencil2.png", tw_test::gifBytes(),
+      "broken image: Pencil2.png", "not a PNG", kColouring);
+    c("ColouringBook", "the next picture empty", "colorBook_IMG_2.png", {},
+      "broken image: colorBook_IMG_2.png", "too short for a PNG", kColouring);
+    return cases;
+}
+
+class BrokenFilesOfEachScreen : public testing::TestWithParam<std::string> {};
+
+TEST_P(BrokenFilesOfEachScreen, AreLoggedOnceAndItPlaysOn) {
+    ASSERT_GT(packFile("Brush_1.png").size(), 100u) << "the asset pack is not built";
+    ASSERT_NE(checkUpAndScan().find("drag 739 530 530 256"), std::string::npos)
+        << "the tour reaches the scan";
+    const std::vector<Case> cases = brokenFilesOf(GetParam());
+    ASSERT_FALSE(cases.empty());
     for (const Case& k : cases) runCase(k);
 }
+
+INSTANTIATE_TEST_SUITE_P(BadInput, BrokenFilesOfEachScreen,
+                         testing::Values("HiddenObjectGame", "CheckUp", "BabyScan", "CareActivity",
+                                         "ColouringBook"),
+                         [](const testing::TestParamInfo<std::string>& info) { return info.param; });
 
 TEST(BadInput, ScriptNumbersOutOfRangeStopTheRunBeforeItStarts) {
     const Case cases[] = {
