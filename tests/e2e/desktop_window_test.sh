@@ -5,13 +5,15 @@
 #
 #   desktop_window_test.sh TIDEWYN WORK_DIR
 #
-# Two runs. The first in the default 4:3 window with sound: Play, level 3, a
+# Two runs of play. The first in the default 4:3 window with sound: Play, level 3, a
 # stroke of paint, the settings row, Sound, a 16:10 resize (stretched), the
 # Level item and Home; its disk audio has samples. The second with --mute,
 # --letterbox and a window larger than the screen: the window is shrunk with its
 # title bar on screen, the same road with the clicks landing through the bars,
 # and its disk audio is silent until Sound is switched back on. Every wait is on
 # a log line or on the window's picture, with a deadline; none is a fixed sleep.
+# A third run is ended by SIGTERM, as a session's logout or a terminal's kill
+# ends it: the frame loop stops, the window closes and the exit code is 143.
 # Exit 77 (skipped) when the display tools are missing.
 set -euo pipefail
 
@@ -275,4 +277,13 @@ until ! silent_until "$(stat -c %s run/audio.raw)"; do
 done
 end_game muted
 
-echo "desktop window: 2 passed, 0 failed"
+# --- run 3: SIGTERM ends the game cleanly ---------------------------------------
+run_game signalled --mute
+kill -TERM "$game"
+code=0
+wait "$game" || code=$?
+[ "$code" -eq 143 ] || fail "signalled: SIGTERM ended the game with $code, not 128 + 15"
+log | grep -q "host: stopped by signal 15" || fail "signalled: no line for the signal"
+log | grep -q "host: window closed after" || fail "signalled: the game did not close its window"
+
+echo "desktop window: 3 passed, 0 failed"
