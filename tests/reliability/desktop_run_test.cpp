@@ -1,12 +1,14 @@
 // The desktop host in a real window on a virtual display, as a scripted run:
 // the share dialog is answered without a player (a modal one blocked the run
-// for good) and, in sanitizer builds, the leak check at exit passes over the
-// system libraries (D-Bus, the GL driver) and finds nothing of ours.
+// for good), a run past its frame limit ends itself and, in sanitizer builds,
+// the leak check at exit passes over the system libraries (D-Bus, the GL
+// driver) and finds nothing of ours.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "tests/reliability/tidewyn_run.hpp"
 
@@ -14,15 +16,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(DesktopRun, AScriptedShareIsAnsweredAndTheRunEndsClean) {
-    const char* xvfbRun = "/usr/bin/xvfb-run";
-    if (!fs::exists(xvfbRun)) GTEST_SKIP() << "no xvfb-run (scripts/install-deps brings it)";
-    const fs::path work = fs::path(TW_RELIABILITY_WORK) / "desktop_share";
+constexpr const char* kXvfbRun = "/usr/bin/xvfb-run";
+
+// The game in a window on a display of its own, playing `script`, with the
+// leak check on, as in any sanitizer run of the game by hand.
+tw_test::RunResult runInWindow(const fs::path& work, const std::string& script,
+                               const std::vector<std::string>& extra = {}) {
     fs::remove_all(work);
     fs::create_directories(work);
-    // Into the hidden-object game, open the settings row and tap Share.
-    std::ofstream(work / "share.txt") << "seed 1\nat 3.2 tap 684 430\nat 5.6 tap 300 280\nat 8.0 tap 40 74\n"
-                                         "at 9.5 tap 336 74\nat 10.5 screenshot shared\nat 11.0 quit\n";
+    std::ofstream(work / "script.txt") << script;
     tw_test::RunSpec spec;
     spec.args = {"-a",
                  "-s",
@@ -35,12 +37,22 @@ TEST(DesktopRun, AScriptedShareIsAnsweredAndTheRunEndsClean) {
                  "--shots",
                  (work / "shots").string(),
                  "--script",
-                 (work / "share.txt").string()};
-    // The leak check on, as in any sanitizer run of the game by hand.
+                 (work / "script.txt").string()};
+    spec.args.insert(spec.args.end(), extra.begin(), extra.end());
     spec.env = {"ASAN_OPTIONS=detect_leaks=1", "LSAN_OPTIONS=", "LP_NUM_THREADS=2"};
     spec.timeLimit = std::chrono::seconds(120);
     spec.verbose = false;
-    const tw_test::RunResult run = tw_test::runExecutable(xvfbRun, spec);
+    return tw_test::runExecutable(kXvfbRun, spec);
+}
+
+TEST(DesktopRun, AScriptedShareIsAnsweredAndTheRunEndsClean) {
+    if (!fs::exists(kXvfbRun)) GTEST_SKIP() << "no xvfb-run (scripts/install-deps brings it)";
+    const fs::path work = fs::path(TW_RELIABILITY_WORK) / "desktop_share";
+    // Into the hidden-object game, open the settings row and tap Share.
+    const tw_test::RunResult run =
+        runInWindow(work,
+                    "seed 1\nat 3.2 tap 684 430\nat 5.6 tap 300 280\nat 8.0 tap 40 74\n"
+                    "at 9.5 tap 336 74\nat 10.5 screenshot shared\nat 11.0 quit\n");
     const std::string tail = run.log.substr(run.log.size() - std::min<size_t>(run.log.size(), 6000));
 
     EXPECT_FALSE(run.timedOut) << "the run waited for a player\n" << tail;
@@ -50,6 +62,20 @@ TEST(DesktopRun, AScriptedShareIsAnsweredAndTheRunEndsClean) {
     EXPECT_EQ(run.count("host: script says quit"), 1u) << tail;
     EXPECT_TRUE(fs::exists(work / "shots" / "shared.png")) << tail;
     EXPECT_TRUE(fs::exists(work / "data" / "Image_Save.png")) << tail;
+    for (const char* sanitizer : {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:"})
+        EXPECT_EQ(run.count(sanitizer), 0u) << tail;
+}
+
+// A window run that cannot finish ends itself, as the headless one does.
+TEST(DesktopRun, ARunPastItsFrameLimitEndsWithExit3) {
+    if (!fs::exists(kXvfbRun)) GTEST_SKIP() << "no xvfb-run (scripts/install-deps brings it)";
+    const tw_test::RunResult run = runInWindow(fs::path(TW_RELIABILITY_WORK) / "desktop_frame_limit",
+                                               "seed 1\nat 600 quit\n", {"--max-frames", "90"});
+    const std::string tail = run.log.substr(run.log.size() - std::min<size_t>(run.log.size(), 6000));
+    EXPECT_FALSE(run.timedOut) << tail;
+    EXPECT_EQ(run.exitCode, 3) << tail;
+    EXPECT_EQ(run.count("host: stopped at the frame limit of 90 frames"), 1u) << tail;
+    EXPECT_EQ(run.count("host: window closed after"), 1u) << tail;
     for (const char* sanitizer : {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:"})
         EXPECT_EQ(run.count(sanitizer), 0u) << tail;
 }
