@@ -78,17 +78,17 @@ void runCase(const Case& c) {
             .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     std::ofstream(work / "script.txt") << c.script;
 
-    tw_test::RunSpec spec;
-    spec.args = {"--headless", "--mute",
-                 "--assets",   (work / "assets").string(),
-                 "--data-dir", (work / "data").string(),
-                 "--shots",    (work / "shots").string(),
-                 "--script",   (work / "script.txt").string()};
-    spec.args.insert(spec.args.end(), c.args.begin(), c.args.end());
-    spec.env = c.env;
-    spec.fileSizeLimit = c.fileSizeLimit;
-    spec.signal = c.signal;
-    const tw_test::RunResult run = tw_test::runExecutable(TW_TIDEWYN, spec);
+    tw_test::Launch launch;
+    launch.args = {"--headless", "--mute",
+                   "--assets",   (work / "assets").string(),
+                   "--data-dir", (work / "data").string(),
+                   "--shots",    (work / "shots").string(),
+                   "--script",   (work / "script.txt").string()};
+    launch.args.insert(launch.args.end(), c.args.begin(), c.args.end());
+    launch.env = c.env;
+    launch.fileSizeLimit = c.fileSizeLimit;
+    launch.signal = c.signal;
+    const tw_test::RunResult run = tw_test::runExecutable(TW_TIDEWYN, launch);
     const auto excerpt = [&] {
         return run.log.size() > 6000 ? run.log.substr(run.log.size() - 6000) : run.log;
     };

@@ -25,24 +25,24 @@ tw_test::RunResult runInWindow(const fs::path& work, const std::string& script,
     fs::remove_all(work);
     fs::create_directories(work);
     std::ofstream(work / "script.txt") << script;
-    tw_test::RunSpec spec;
-    spec.args = {"-a",
-                 "-s",
-                 "-screen 0 1024x768x24",
-                 TW_TIDEWYN,
-                 "--verbose",
-                 "--mute",
-                 "--data-dir",
-                 (work / "data").string(),
-                 "--shots",
-                 (work / "shots").string(),
-                 "--script",
-                 (work / "script.txt").string()};
-    spec.args.insert(spec.args.end(), extra.begin(), extra.end());
-    spec.env = {"ASAN_OPTIONS=detect_leaks=1", "LSAN_OPTIONS=", "LP_NUM_THREADS=2"};
-    spec.timeLimit = std::chrono::seconds(120);
-    spec.verbose = false;
-    return tw_test::runExecutable(kXvfbRun, spec);
+    tw_test::Launch launch;
+    launch.args = {"-a",
+                   "-s",
+                   "-screen 0 1024x768x24",
+                   TW_TIDEWYN,
+                   "--verbose",
+                   "--mute",
+                   "--data-dir",
+                   (work / "data").string(),
+                   "--shots",
+                   (work / "shots").string(),
+                   "--script",
+                   (work / "script.txt").string()};
+    launch.args.insert(launch.args.end(), extra.begin(), extra.end());
+    launch.env = {"ASAN_OPTIONS=detect_leaks=1", "LSAN_OPTIONS=", "LP_NUM_THREADS=2"};
+    launch.timeLimit = std::chrono::seconds(120);
+    launch.verbose = false;
+    return tw_test::runExecutable(kXvfbRun, launch);
 }
 
 TEST(DesktopRun, AScriptedShareIsAnsweredAndTheRunEndsClean) {

@@ -47,12 +47,12 @@ std::vector<Counts> countsIn(const std::string& log, std::string& atQuit) {
 TEST(LiveObjects, ReturnToTheirLevelAfterEverySceneChangeAndToZeroAtQuit) {
     const auto work = tw_test::fs::path(TW_RELIABILITY_WORK) / "live_objects";
     tw_test::fs::remove_all(work);
-    tw_test::RunSpec spec;
-    spec.args = {"--headless", "--mute",
-                 "--data-dir", (work / "data").string(),
-                 "--shots",    (work / "shots").string(),
-                 "--script",   std::string(TW_RELIABILITY_DIR) + "/live_objects_tour.txt"};
-    const tw_test::RunResult run = tw_test::runExecutable(TW_TIDEWYN, spec);
+    tw_test::Launch launch;
+    launch.args = {"--headless", "--mute",
+                   "--data-dir", (work / "data").string(),
+                   "--shots",    (work / "shots").string(),
+                   "--script",   std::string(TW_RELIABILITY_DIR) + "/live_objects_tour.txt"};
+    const tw_test::RunResult run = tw_test::runExecutable(TW_TIDEWYN, launch);
     ASSERT_EQ(run.exitCode, 0) << run.log;
     std::string atQuit;
     const std::vector<Counts> changes = countsIn(run.log, atQuit);

@@ -22,7 +22,7 @@ namespace tw_test {
 
 namespace fs = std::filesystem;
 
-struct RunSpec {
+struct Launch {
     std::vector<std::string> args;  // after the executable
     std::vector<std::string> env;   // NAME=VALUE added
     long fileSizeLimit = 0;         // bytes; 0: none
@@ -51,12 +51,12 @@ inline std::string readAll(const fs::path& p) {
     return text.str();
 }
 
-inline RunResult runExecutable(const std::string& exe, const RunSpec& spec) {
+inline RunResult runExecutable(const std::string& exe, const Launch& launch) {
     RunResult result;
     // The cases read the run's whole log, the host's info lines included.
     std::vector<std::string> argv = {exe};
-    if (spec.verbose) argv.push_back("--verbose");
-    argv.insert(argv.end(), spec.args.begin(), spec.args.end());
+    if (launch.verbose) argv.push_back("--verbose");
+    argv.insert(argv.end(), launch.args.begin(), launch.args.end());
     int out[2];
     if (pipe(out) != 0) return result;
     const pid_t pid = fork();
@@ -68,10 +68,10 @@ inline RunResult runExecutable(const std::string& exe, const RunSpec& spec) {
         dup2(out[1], 2);
         close(out[0]);
         close(out[1]);
-        for (const std::string& e : spec.env) putenv(const_cast<char*>(e.c_str()));
-        if (spec.fileSizeLimit > 0) {
+        for (const std::string& e : launch.env) putenv(const_cast<char*>(e.c_str()));
+        if (launch.fileSizeLimit > 0) {
             signal(SIGXFSZ, SIG_IGN);
-            rlimit limit{rlim_t(spec.fileSizeLimit), rlim_t(spec.fileSizeLimit)};
+            rlimit limit{rlim_t(launch.fileSizeLimit), rlim_t(launch.fileSizeLimit)};
             setrlimit(RLIMIT_FSIZE, &limit);
         }
         std::vector<char*> cargv;
@@ -89,17 +89,17 @@ inline RunResult runExecutable(const std::string& exe, const RunSpec& spec) {
         while ((n = read(out[0], buf, sizeof buf)) > 0) result.log.append(buf, size_t(n));
     };
     const auto start = std::chrono::steady_clock::now();
-    bool signalled = spec.signal == 0;
+    bool signalled = launch.signal == 0;
     int status = 0;
     while (true) {
         drain();
         const pid_t done = waitpid(pid, &status, WNOHANG);
         if (done == pid) break;
-        if (!signalled && result.log.find(spec.signalAfter) != std::string::npos) {
-            kill(pid, spec.signal);
+        if (!signalled && result.log.find(launch.signalAfter) != std::string::npos) {
+            kill(pid, launch.signal);
             signalled = true;
         }
-        if (std::chrono::steady_clock::now() - start > spec.timeLimit) {
+        if (std::chrono::steady_clock::now() - start > launch.timeLimit) {
             kill(-pid, SIGKILL);
             waitpid(pid, &status, 0);
             result.timedOut = true;

@@ -158,15 +158,15 @@ TEST(TouchStorm, TwentyMinutesOverEveryScreenEndCleanWithFlatCounts) {
     tw_test::fs::create_directories(work);
     std::ofstream(work / "storm.txt") << plan.script;
 
-    tw_test::RunSpec spec;
-    spec.args = {"--headless", "--mute",
-                 "--data-dir", (work / "data").string(),
-                 "--shots",    (work / "shots").string(),
-                 "--script",   (work / "storm.txt").string()};
-    spec.timeLimit = std::chrono::seconds(3600);
+    tw_test::Launch launch;
+    launch.args = {"--headless", "--mute",
+                   "--data-dir", (work / "data").string(),
+                   "--shots",    (work / "shots").string(),
+                   "--script",   (work / "storm.txt").string()};
+    launch.timeLimit = std::chrono::seconds(3600);
     // The software renderer would take every core of the machine.
-    spec.env = {"LP_NUM_THREADS=2"};
-    const tw_test::RunResult run = tw_test::runExecutable(TW_TIDEWYN, spec);
+    launch.env = {"LP_NUM_THREADS=2"};
+    const tw_test::RunResult run = tw_test::runExecutable(TW_TIDEWYN, launch);
     std::ofstream(work / "run.log") << run.log;
     const std::string tail = run.log.substr(run.log.size() - std::min<size_t>(run.log.size(), 4000));
     ASSERT_FALSE(run.timedOut) << tail;
