@@ -40,6 +40,7 @@ const char* commandLineHelp() {
            "  --seed N         seed of the random source (default 1)\n"
            "  --max-frames N   stop after N frames with exit code 3 (a script stops\n"
            "                   after an hour of game time unless this is given)\n"
+           "  --finish-frames  headless: finish every frame before the next (for timing)\n"
            "  --mute           start with sound and music switched off (the settings row turns them on)\n"
            "  --verbose        also print the game's debug lines (they always go to tidewyn.log)\n"
            "  --help           this text\n";
@@ -125,6 +126,9 @@ ParseOutcome parseCommandLine(const std::vector<std::string>& args, HostOptions&
                 return ParseOutcome::Error;
             }
             out.maxFrames = n;
+        } else if (name == "--finish-frames") {
+            if (!flag()) return ParseOutcome::Error;
+            out.finishFrames = true;
         } else if (name == "--mute") {
             if (!flag()) return ParseOutcome::Error;
             out.mute = true;

@@ -2,8 +2,8 @@
 // The executable's command line:
 //   tidewyn [--assets DIR] [--data-dir DIR] [--window WxH] [--fullscreen]
 //           [--letterbox] [--headless] [--script FILE] [--record FILE]
-//           [--shots DIR] [--seed N] [--max-frames N] [--mute] [--verbose]
-//           [--help]
+//           [--shots DIR] [--seed N] [--max-frames N] [--finish-frames]
+//           [--mute] [--verbose] [--help]
 // Values follow their option as the next argument or after '='.
 #include <cstdint>
 #include <optional>
@@ -28,6 +28,10 @@ struct HostOptions {
     std::optional<uint32_t> seed;
     // The run stops after this many frames, with exit code 3 (kFrameLimitExit).
     std::optional<uint64_t> maxFrames;
+    // Headless: every frame is finished on the GPU before the next one starts.
+    // A software rasteriser otherwise skips work that later frames overwrite,
+    // so any timing of frames needs it.
+    bool finishFrames = false;
     // The sound and music switches start off, as if the child had switched them off.
     bool mute = false;
     // Debug and info lines on stderr too (they always go to the log file).

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -16,6 +17,20 @@
 #include "engine/render/gl/headless_gl_context.hpp"
 
 namespace engine {
+
+namespace {
+
+constexpr uint64_t kFinishEvery = 60;
+
+// Wall-clock time (seconds since 1970), so that a launcher can measure from
+// before the process existed to the first picture.
+void logFirstFrame() {
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    const long long us = std::chrono::duration_cast<std::chrono::microseconds>(now).count();
+    log("host: first frame drawn at %lld.%06lld", us / 1000000, us % 1000000);
+}
+
+}  // namespace
 
 int HeadlessHost::run(const HostOptions& options, const ApplicationFactory& makeApp) {
     InputScript script;
@@ -67,6 +82,7 @@ int HeadlessHost::run(const HostOptions& options, const ApplicationFactory& make
         driver.applyLeadingSeeds();
         session.launch(makeApp);
         const uint64_t limit = frameLimit(options);
+        bool firstFrameDrawn = false;
         while (true) {
             if (const int signal = StopSignals::caught()) {
                 log("host: stopped by signal %d", signal);
@@ -85,7 +101,17 @@ int HeadlessHost::run(const HostOptions& options, const ApplicationFactory& make
                 break;
             }
             session.step();
-            if (renderer) session.draw(*renderer, window->framebuffer(), w, h);
+            if (renderer && session.draw(*renderer, window->framebuffer(), w, h)) {
+                // Without a display nothing paces the frames, and a software
+                // rasteriser keeps every unfinished frame queued in memory
+                // (near a gigabyte after a few seconds of an idle screen): one
+                // frame a second of game time is finished in any case. The
+                // first one always, as its end is the end of the launch.
+                const bool settle = session.steps() % kFinishEvery == 0;
+                if (options.finishFrames || settle || !firstFrameDrawn) renderer->finish();
+                if (!firstFrameDrawn) logFirstFrame();
+                firstFrameDrawn = true;
+            }
             for (const std::string& name : driver.takeScreenshots()) {
                 const std::string path = (std::filesystem::path(options.shotsDir) / (name + ".png")).string();
                 if (!renderer) {

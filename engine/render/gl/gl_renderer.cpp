@@ -572,6 +572,11 @@ void GlRenderer::upload(Texture& texture) {
     uploaded_[texture.deviceHandle] = texture.generation;
 }
 
+void GlRenderer::finish() {
+    flush();
+    glFinish();
+}
+
 PixelImage GlRenderer::readPixels(uint32_t framebuffer, int pixelWidth, int pixelHeight) {
     flush();
     PixelImage image;

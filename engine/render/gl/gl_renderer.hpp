@@ -74,6 +74,9 @@ public:
     int drawCallsLastFrame() const { return lastFrameDrawCalls_; }
     uint64_t totalDrawCalls() const { return drawCalls_; }
 
+    // Waits until the device has drawn everything issued so far.
+    void finish();
+
     // Pixels of `framebuffer`, top row first (flushes first).
     PixelImage readPixels(uint32_t framebuffer, int pixelWidth, int pixelHeight);
 

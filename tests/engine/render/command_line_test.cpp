@@ -12,7 +12,7 @@ TEST(CommandLine, OptionsSetWhatTheySay) {
     std::string error;
     ASSERT_EQ(engine::parseCommandLine(
                   {"--assets", "art", "--data-dir=out", "--window", "800x600", "--headless", "--script",
-                   "s.txt", "--shots", "shots", "--seed", "9", "--mute", "--max-frames", "600"},
+                   "s.txt", "--shots", "shots", "--seed", "9", "--mute", "--max-frames", "600", "--finish-frames"},
                   o, error),
               ParseOutcome::Run)
         << error;
@@ -27,6 +27,7 @@ TEST(CommandLine, OptionsSetWhatTheySay) {
     EXPECT_TRUE(o.mute);
     EXPECT_EQ(o.maxFrames, 600u);
     EXPECT_EQ(engine::frameLimit(o), 600u);
+    EXPECT_TRUE(o.finishFrames);
 }
 
 TEST(CommandLine, AScriptedRunHasAFrameCeilingUnlessOneIsGiven) {
@@ -53,6 +54,7 @@ TEST(CommandLine, BadOptionsGiveOneLineErrors) {
         {{"--seed", "-3"}, "bad --seed value"},
         {{"--seed", "4294967296"}, "bad --seed value"},
         {{"--mute=yes"}, "--mute takes no value"},
+        {{"--finish-frames=1"}, "--finish-frames takes no value"},
         {{"--headless", "--record", "r.txt"}, "--record needs a window"},
         {{"--max-frames", "0"}, "bad --max-frames value '0'"},
         {{"--max-frames", "1e9"}, "bad --max-frames value"},
