@@ -20,14 +20,14 @@ namespace engine {
 
 namespace {
 
-constexpr uint64_t kFinishEvery = 60;
+constexpr uint64_t kFinishEvery = 8;
 
 // Wall-clock time (seconds since 1970), so that a launcher can measure from
 // before the process existed to the first picture.
 void logFirstFrame() {
     const auto now = std::chrono::system_clock::now().time_since_epoch();
     const long long us = std::chrono::duration_cast<std::chrono::microseconds>(now).count();
-    log("host: first frame drawn at %lld.%06lld", us / 1000000, us % 1000000);
+    logInfo("host: first frame drawn at %lld.%06lld", us / 1000000, us % 1000000);
 }
 
 }  // namespace
@@ -104,9 +104,11 @@ int HeadlessHost::run(const HostOptions& options, const ApplicationFactory& make
             if (renderer && session.draw(*renderer, window->framebuffer(), w, h)) {
                 // Without a display nothing paces the frames, and a software
                 // rasteriser keeps every unfinished frame queued in memory
-                // (near a gigabyte after a few seconds of an idle screen): one
-                // frame a second of game time is finished in any case. The
-                // first one always, as its end is the end of the launch.
+                // (near a gigabyte after a few seconds of an idle screen):
+                // every kFinishEvery-th frame is finished in any case, which
+                // holds the queue to what one finished frame costs within a
+                // few megabytes. The first one always, as its end is the
+                // end of the launch.
                 const bool settle = session.steps() % kFinishEvery == 0;
                 if (options.finishFrames || settle || !firstFrameDrawn) renderer->finish();
                 if (!firstFrameDrawn) logFirstFrame();
