@@ -2,6 +2,9 @@
 // headless host and runs the game in it.
 #include <cstdio>
 #include <memory>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <string>
 #include <vector>
 
@@ -18,6 +21,13 @@
 #endif
 
 int main(int argc, char** argv) {
+#if defined(__GLIBC__)
+    // Image buffers (a few megabytes each, decoded on worker threads and let
+    // go on this one) are mapped and given back on their own: left to its
+    // sliding threshold, the allocator would keep them in per-thread heaps,
+    // some 15 MB of resident memory that nothing uses.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#endif
     engine::HostOptions options;
     options.builtAssetDir = TW_DEFAULT_ASSET_DIR;
     std::string error;
