@@ -5,9 +5,11 @@
 #include "engine/audio/recording_audio_engine.hpp"
 #include "engine/base/log.hpp"
 #include "engine/base/random.hpp"
+#include "engine/core/background_work.hpp"
 #include "engine/core/director.hpp"
 #include "engine/core/scheduler.hpp"
 #include "engine/host/host_services.hpp"
+#include "engine/render/picture_writer.hpp"
 #include "engine/render/texture_cache.hpp"
 
 namespace engine {
@@ -35,6 +37,8 @@ Context::Context() {
     Context* previous = g_current;
     g_current = this;
     log_ = std::make_unique<Log>();
+    background_ = std::make_unique<BackgroundWork>();
+    pictures_ = std::make_unique<PictureWriter>(*background_);
     random_ = std::make_unique<Random>(1);
     files_ = std::make_unique<FileUtils>();
     textures_ = std::make_unique<TextureCache>();

@@ -17,6 +17,8 @@ class Scheduler;
 class ActionManager;
 class Director;
 class RenderDevice;
+class BackgroundWork;
+class PictureWriter;
 
 class Context {
 public:
@@ -36,6 +38,9 @@ public:
     Scheduler& scheduler() { return *scheduler_; }
     ActionManager& actions() { return *actions_; }
     Director& director() { return *director_; }
+    // Worker threads, and the pictures written on them.
+    BackgroundWork& background() { return *background_; }
+    PictureWriter& pictures() { return *pictures_; }
     // Null in logic-only runs (tests without GL).
     RenderDevice* renderDevice() { return renderDevice_; }
 
@@ -47,6 +52,10 @@ private:
     // Declaration order is destruction order reversed: the director (and with it
     // every scene and node) goes first, while scheduler and actions still exist.
     std::unique_ptr<Log> log_;
+    // Before everything that may post work, so that it goes last: its end
+    // waits for tasks still running (a picture being written).
+    std::unique_ptr<BackgroundWork> background_;
+    std::unique_ptr<PictureWriter> pictures_;
     std::unique_ptr<Random> random_;
     std::unique_ptr<FileUtils> files_;
     std::unique_ptr<TextureCache> textures_;

@@ -9,6 +9,7 @@
 #include "engine/core/context.hpp"
 #include "engine/core/input_dispatch.hpp"
 #include "engine/core/scheduler.hpp"
+#include "engine/render/picture_writer.hpp"
 #include "engine/render/render_sink.hpp"
 #include "engine/scene/scene.hpp"
 
@@ -180,6 +181,8 @@ void Director::tick() {
     // Counted first, so that timers and call-backs of this frame see the time
     // they fire at (a 1.5 s timer runs at time() == 1.5).
     ++frames_;
+    // Pictures written since the last frame tell whoever asked, first.
+    context().pictures().poll();
     if (impl_->pending) {
         auto p = std::move(*impl_->pending);
         impl_->pending.reset();

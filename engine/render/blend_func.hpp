@@ -24,6 +24,17 @@ struct BlendFunc {
     // Drops the source colour and multiplies the destination by (1 - src alpha).
     static constexpr BlendFunc erase() { return {gl_factor::kZero, gl_factor::kOneMinusSrcAlpha}; }
     static constexpr BlendFunc additive() { return {gl_factor::kSrcAlpha, gl_factor::kOne}; }
+
+    // A factor GL knows: zero, one, or 0x0300 (src colour) to 0x0308 (src alpha saturate).
+    static constexpr bool isFactor(uint32_t f) { return f <= 1 || (f >= 0x0300 && f <= 0x0308); }
+    // What the device draws with: a function with an unknown factor falls
+    // back to the default.
+    constexpr BlendFunc effective() const { return isFactor(src) && isFactor(dst) ? *this : premultiplied(); }
+    // A fully transparent (premultiplied zero) source leaves the pixel as it was.
+    constexpr bool clearSourceKeepsPixel() const {
+        const uint32_t d = effective().dst;
+        return d == gl_factor::kOne || d == gl_factor::kOneMinusSrcAlpha;
+    }
 };
 
 }  // namespace engine

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <mutex>
 
 #include "engine/assets/atomic_write.hpp"
 
@@ -137,6 +138,13 @@ size_t streamWrite(SDL_RWops* rw, const void* data, size_t size, size_t count) {
     return count;
 }
 
+// Loads the codec libraries once: images decode on worker threads too, and
+// IMG_Init keeps its state in plain globals.
+void initCodecs() {
+    static std::once_flag once;
+    std::call_once(once, [] { IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG); });
+}
+
 int streamClose(SDL_RWops* rw) {
     SDL_FreeRW(rw);
     return 0;
@@ -175,8 +183,7 @@ bool encodeImage(std::vector<uint8_t>& out, const uint8_t* rgba, int width, int 
     rw->read = streamRead;
     rw->write = streamWrite;
     rw->close = streamClose;
-    // Loads the codec libraries on first use; harmless when already loaded.
-    IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
+    initCodecs();
     const int rc = format == ImageFormat::Png ? IMG_SavePNG_RW(surface.get(), rw, 1)
                                               : IMG_SaveJPG_RW(surface.get(), rw, 1, jpegQuality);
     if (rc != 0 || out.empty()) {
@@ -203,7 +210,7 @@ bool decodeImage(std::span<const uint8_t> bytes, RgbaImage& out, std::string& er
         return false;
     }
     if (!(png ? checkPng(bytes, maxSide, error) : checkJpeg(bytes, maxSide, error))) return false;
-    IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
+    initCodecs();
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
     SurfacePtr loaded(!rw ? nullptr : png ? IMG_LoadPNG_RW(rw) : IMG_LoadJPG_RW(rw));
     if (rw) SDL_RWclose(rw);
@@ -213,8 +220,14 @@ bool decodeImage(std::span<const uint8_t> bytes, RgbaImage& out, std::string& er
     }
     // The decoder may disagree with the header we read; its size is the one that counts.
     if (!sidesFit(uint32_t(loaded->w), uint32_t(loaded->h), maxSide, error)) return false;
-    SurfacePtr rgba(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_RGBA32, 0));
-    if (!rgba || SDL_LockSurface(rgba.get()) != 0) {
+    // Most images decode as RGBA already: then no converted copy is made.
+    SurfacePtr converted;
+    SDL_Surface* rgba = loaded.get();
+    if (loaded->format->format != SDL_PIXELFORMAT_RGBA32) {
+        converted.reset(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_RGBA32, 0));
+        rgba = converted.get();
+    }
+    if (!rgba || SDL_LockSurface(rgba) != 0) {
         error = std::string("cannot convert: ") + SDL_GetError();
         return false;
     }
@@ -226,7 +239,7 @@ bool decodeImage(std::span<const uint8_t> bytes, RgbaImage& out, std::string& er
         std::memcpy(image.pixels.data() + size_t(y) * size_t(image.width) * 4,
                     static_cast<const uint8_t*>(rgba->pixels) + size_t(y) * size_t(rgba->pitch),
                     size_t(image.width) * 4);
-    SDL_UnlockSurface(rgba.get());
+    SDL_UnlockSurface(rgba);
     out = std::move(image);
     return true;
 }

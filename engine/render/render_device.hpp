@@ -2,10 +2,13 @@
 // The drawing backend as the scene module sees it: render targets for render
 // textures. Implemented by the GLES2 renderer; absent (null in the context) in
 // logic-only runs, where RenderTexture uses its stand-in.
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/base/color.hpp"
+#include "engine/base/geometry.hpp"
 #include "engine/base/live_objects.hpp"
 #include "engine/render/render_sink.hpp"
 
@@ -26,6 +29,23 @@ public:
     // Writes the pixels to `path` as a whole; finished when it returns. False
     // (with `error`; the old file untouched) on failure; the caller logs.
     virtual bool save(const std::string& path, ImageFormat format, std::string& error) = 0;
+    // The same, finished later: the pixels are taken now, the encoding and
+    // writing go on elsewhere, and `done` runs on the engine's thread once
+    // the file is complete (or could not be written). Here at once, through
+    // save(); a device target hands the work to the context's PictureWriter.
+    virtual void saveLater(const std::string& path, ImageFormat format,
+                           std::function<void(bool ok, const std::string& error)> done) {
+        std::string error;
+        const bool ok = save(path, format, error);
+        if (done) done(ok, error);
+    }
+    // The part of the target (its points, from the bottom-left corner) that
+    // anything was drawn into since it was last cleared to transparent; every
+    // pixel outside it is transparent. Null when nothing was. The whole target
+    // where that is not tracked.
+    virtual std::optional<Rect> drawnArea() const {
+        return Rect(0.f, 0.f, static_cast<float>(pixelWidth()), static_cast<float>(pixelHeight()));
+    }
     // The texture that shows the target's pixels (drawn by the RenderTexture).
     virtual const Texture* texture() const = 0;
     virtual int pixelWidth() const = 0;
@@ -40,6 +60,9 @@ public:
     virtual ~RenderDevice() = default;
     // A target of w x h points.
     virtual std::unique_ptr<RenderTarget> createRenderTarget(int width, int height) = 0;
+    // The texture will be drawn soon (its scene is being built): its pixels
+    // may start decoding now. Nothing by default.
+    virtual void prefetch(const Texture& /*texture*/) {}
 };
 
 }  // namespace engine

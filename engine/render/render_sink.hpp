@@ -25,8 +25,9 @@ public:
     // indices {0,1,2, 2,1,3}. `texture` may be null (solid colour).
     virtual void drawTriangles(const Texture* texture, BlendFunc blend, std::span<const Vertex> vertices,
                                std::span<const uint16_t> indices) = 0;
-    // Convenience for one quad: v = {bl, br, tl, tr}.
-    void drawQuad(const Texture* texture, BlendFunc blend, const Vertex (&v)[4]);
+    // One quad: v = {bl, br, tl, tr}, as drawTriangles with {0,1,2, 2,1,3}
+    // (which sinks may do faster).
+    virtual void drawQuad(const Texture* texture, BlendFunc blend, const Vertex (&v)[4]);
     // Clipping rectangle in world points; nested clips intersect.
     virtual void pushScissor(const Rect& worldRect) = 0;
     virtual void popScissor() = 0;

@@ -34,6 +34,31 @@ public:
     // their v axis runs bottom-up.
     bool flippedV = false;
 
+    // What the render device keeps at hand for every draw of this texture, so a
+    // draw looks nothing up. Valid while `owner` is that device's id and
+    // `generation` the texture's own; the device refills it otherwise.
+    struct DeviceView {
+        uint64_t owner = 0;
+        uint64_t generation = 0;
+        // Different each time the view is filled (0: never): what was worked
+        // out from it is still good while this stays the same.
+        uint64_t stamp = 0;
+        // The device texture to bind (an atlas page, or the image's own).
+        uint32_t name = 0;
+        // The image's uv rectangle inside `name` (the whole of it unless `mapped`).
+        bool mapped = false;
+        float u0 = 0.f, v0 = 0.f, du = 1.f, dv = 1.f;
+        // Outside [cu0, cu1] x [cv0, cv1] (the image's uv) every texel is
+        // transparent, and that leaves out enough to be worth cutting quads to.
+        bool trimmed = false;
+        float cu0 = 0.f, cv0 = 0.f, cu1 = 1.f, cv1 = 1.f;
+        // No texel at all is visible.
+        bool empty = false;
+        // A large image with wide transparent parts (drawn part by part).
+        bool sparse = false;
+    };
+    DeviceView device;
+
 private:
     std::string name_;
     std::string path_;

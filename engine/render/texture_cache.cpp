@@ -3,6 +3,7 @@
 #include "engine/assets/file_utils.hpp"
 #include "engine/base/log.hpp"
 #include "engine/core/context.hpp"
+#include "engine/render/render_device.hpp"
 
 namespace engine {
 
@@ -28,6 +29,9 @@ Texture* TextureCache::getMutable(const std::string& name) {
     }
     Texture* raw = tex.get();
     textures_.emplace(name, std::move(tex));
+    // Asked for while a scene is built: it is drawn soon.
+    if (RenderDevice* device = context().renderDevice(); device && !raw->isPlaceholder())
+        device->prefetch(*raw);
     return raw;
 }
 

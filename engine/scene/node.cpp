@@ -100,22 +100,20 @@ Node* Node::getRoot() {
 }
 
 Scene* Node::getScene() {
-    return dynamic_cast<Scene*>(getRoot());
+    return running_ ? scene_ : dynamic_cast<Scene*>(getRoot());
 }
 
-const std::vector<Node*>& Node::sortedChildren() const {
-    if (sortedDirty_) {
-        sorted_.clear();
-        for (const auto& c : children_) sorted_.push_back(c.get());
-        std::sort(sorted_.begin(), sorted_.end(), [](const Node* l, const Node* r) {
-            return l->z_ != r->z_ ? l->z_ < r->z_ : l->arrival_ < r->arrival_;
-        });
-        sortedDirty_ = false;
-    }
-    return sorted_;
+void Node::sortChildren() const {
+    sorted_.clear();
+    for (const auto& c : children_) sorted_.push_back(c.get());
+    std::sort(sorted_.begin(), sorted_.end(), [](const Node* l, const Node* r) {
+        return l->z_ != r->z_ ? l->z_ < r->z_ : l->arrival_ < r->arrival_;
+    });
+    sortedDirty_ = false;
 }
 
-AffineTransform Node::nodeToParentTransform() const {
+void Node::makeTransform() const {
+    transformDirty_ = false;
     const Vec2 anchorPx{anchor_.x * contentSize_.width, anchor_.y * contentSize_.height};
     const Vec2 at = ignoreAnchorForPosition_ ? position_ + anchorPx : position_;
     // Clockwise on screen with y up: the rotation matrix of -angle.
@@ -132,7 +130,7 @@ AffineTransform Node::nodeToParentTransform() const {
     t.d = cs * scaleY_;
     t.tx = at.x - (t.a * anchorPx.x + t.c * anchorPx.y);
     t.ty = at.y - (t.b * anchorPx.x + t.d * anchorPx.y);
-    return t;
+    transform_ = t;
 }
 
 AffineTransform Node::nodeToWorldTransform() const {
@@ -214,6 +212,9 @@ void Node::unscheduleAll() {
 }
 
 void Node::onEnter() {
+    // Every action and timer asks for its node's scene each frame: a running
+    // node keeps it at hand (it changes only through onExit and onEnter).
+    scene_ = parent_ && parent_->running_ ? parent_->scene_ : dynamic_cast<Scene*>(getRoot());
     running_ = true;
     // By index: a child's onEnter may add siblings.
     for (size_t i = 0; i < children_.size(); ++i)
@@ -224,6 +225,7 @@ void Node::onExit() {
     for (size_t i = 0; i < children_.size(); ++i)
         if (children_[i]->running_) children_[i]->onExit();
     running_ = false;
+    scene_ = nullptr;
 }
 
 void Node::visit(RenderSink& sink, const AffineTransform& parentWorld) {

@@ -44,37 +44,38 @@ public:
     static std::unique_ptr<Node> create() { return std::make_unique<Node>(); }
 
     // --- transform and look ---
-    void setPosition(Vec2 p) { position_ = p; }
-    void setPosition(float x, float y) { position_ = {x, y}; }
+    void setPosition(Vec2 p) { position_ = p, transformDirty_ = true; }
+    void setPosition(float x, float y) { position_ = {x, y}, transformDirty_ = true; }
     Vec2 getPosition() const { return position_; }
     float getPositionX() const { return position_.x; }
     float getPositionY() const { return position_.y; }
-    void setPositionX(float x) { position_.x = x; }
-    void setPositionY(float y) { position_.y = y; }
+    void setPositionX(float x) { position_.x = x, transformDirty_ = true; }
+    void setPositionY(float y) { position_.y = y, transformDirty_ = true; }
 
-    virtual void setAnchorPoint(Vec2 a) { anchor_ = a; }
+    virtual void setAnchorPoint(Vec2 a) { anchor_ = a, transformDirty_ = true; }
     Vec2 getAnchorPoint() const { return anchor_; }
-    virtual void setContentSize(Size s) { contentSize_ = s; }
+    virtual void setContentSize(Size s) { contentSize_ = s, transformDirty_ = true; }
     // When set, the position places the node's bottom-left corner and the anchor
     // is only the pivot of rotation and scale (layers and scenes, whose anchor is
     // their centre).
-    void setIgnoreAnchorPointForPosition(bool v) { ignoreAnchorForPosition_ = v; }
+    void setIgnoreAnchorPointForPosition(bool v) { ignoreAnchorForPosition_ = v, transformDirty_ = true; }
     bool isIgnoreAnchorPointForPosition() const { return ignoreAnchorForPosition_; }
     Size getContentSize() const { return contentSize_; }
 
-    void setScale(float s) { scaleX_ = scaleY_ = s; }
+    void setScale(float s) { scaleX_ = scaleY_ = s, transformDirty_ = true; }
     void setScale(float sx, float sy) {
         scaleX_ = sx;
         scaleY_ = sy;
+        transformDirty_ = true;
     }
-    void setScaleX(float s) { scaleX_ = s; }
-    void setScaleY(float s) { scaleY_ = s; }
+    void setScaleX(float s) { scaleX_ = s, transformDirty_ = true; }
+    void setScaleY(float s) { scaleY_ = s, transformDirty_ = true; }
     float getScaleX() const { return scaleX_; }
     float getScaleY() const { return scaleY_; }
     // The X scale (uniform scale actions read this one).
     float getScale() const { return scaleX_; }
 
-    void setRotation(float degrees) { rotation_ = degrees; }
+    void setRotation(float degrees) { rotation_ = degrees, transformDirty_ = true; }
     float getRotation() const { return rotation_; }
 
     void setVisible(bool v) { visible_ = v; }
@@ -113,6 +114,8 @@ public:
     Node* getParent() const { return parent_; }
     // Children in the order of adding (not draw order).
     std::vector<Node*> getChildren() const;
+    // Children in draw order (z, then arrival), without a copy.
+    const std::vector<Node*>& drawOrder() const { return sortedChildren(); }
     size_t getChildrenCount() const { return children_.size(); }
     Node* getChildByTag(int tag) const;
     // Root of the tree this node is in (the scene when attached to one).
@@ -121,7 +124,10 @@ public:
     Scene* getScene();
 
     // --- geometry ---
-    AffineTransform nodeToParentTransform() const;
+    AffineTransform nodeToParentTransform() const {
+        if (transformDirty_) makeTransform();
+        return transform_;
+    }
     AffineTransform nodeToWorldTransform() const;
     AffineTransform worldToNodeTransform() const;
     Vec2 convertToNodeSpace(Vec2 worldPoint) const;
@@ -206,9 +212,14 @@ public:
 protected:
     void addChildNode(std::unique_ptr<Node> child, int z);
     // Children in draw order (z, then arrival); rebuilt lazily.
-    const std::vector<Node*>& sortedChildren() const;
+    const std::vector<Node*>& sortedChildren() const {
+        if (sortedDirty_) sortChildren();
+        return sorted_;
+    }
 
 private:
+    void sortChildren() const;
+    void makeTransform() const;
     template <class M>
     static std::string methodKey(M method) {
         std::string key(sizeof(M), '\0');
@@ -233,7 +244,11 @@ private:
     bool running_ = false;
     bool paused_ = false;
     Node* parent_ = nullptr;
+    Scene* scene_ = nullptr;  // while running
     std::vector<std::unique_ptr<Node>> children_;
+    // nodeToParentTransform, kept until a setter above changes what it is made of.
+    mutable AffineTransform transform_;
+    mutable bool transformDirty_ = true;
     mutable std::vector<Node*> sorted_;
     mutable bool sortedDirty_ = true;
     WavesParams waves_;

@@ -268,37 +268,47 @@ void ParticleSystem::draw(RenderSink& sink, const AffineTransform& world) {
     if (particles_.empty()) return;
     // Four vertices per particle, quads in the usual {bl, br, tl, tr} order.
     // uint16 indices (and the renderer) hold 65535 vertices a call, so a large
-    // system goes out in several calls of at most kQuadsPerDraw quads.
-    std::vector<Vertex> verts;
-    std::vector<uint16_t> idx;
+    // system goes out in several calls of at most kQuadsPerDraw quads. The
+    // buffers stay from frame to frame; the indices never change.
     const size_t count = particles_.size();
-    verts.reserve(std::min(count, kQuadsPerDraw) * 4);
-    idx.reserve(std::min(count, kQuadsPerDraw) * 6);
+    const size_t perDraw = std::min(count, kQuadsPerDraw);
+    if (indices_.size() < perDraw * 6) {
+        for (size_t q = indices_.size() / 6; q < perDraw; ++q) {
+            const auto base = uint16_t(q * 4);
+            indices_.insert(indices_.end(), {base, uint16_t(base + 1), uint16_t(base + 2), uint16_t(base + 2),
+                                             uint16_t(base + 1), uint16_t(base + 3)});
+        }
+    }
+    vertices_.resize(perDraw * 4);
     const UvRect uv = uvFor(texture_, 0.f, 0.f, 1.f, 1.f);
+    size_t inDraw = 0;
     for (size_t i = 0; i < count; ++i) {
-        if (verts.size() == kQuadsPerDraw * 4) {
-            sink.drawTriangles(texture_, def_.blend, verts, idx);
-            verts.clear();
-            idx.clear();
+        if (inDraw == kQuadsPerDraw) {
+            sink.drawTriangles(texture_, def_.blend, std::span<const Vertex>(vertices_.data(), inDraw * 4),
+                               std::span<const uint16_t>(indices_.data(), inDraw * 6));
+            inDraw = 0;
         }
         const Particle& p = particles_[i];
         const float half = p.size / 2;
         // Clockwise on screen, like node rotation.
-        const float rad = -p.rotation * std::numbers::pi_v<float> / 180.f;
-        const float c = std::cos(rad), s = std::sin(rad);
+        float c = 1.f, s = 0.f;
+        if (p.rotation != 0.f) {
+            const float rad = -p.rotation * std::numbers::pi_v<float> / 180.f;
+            c = std::cos(rad), s = std::sin(rad);
+        }
         auto corner = [&](float x, float y) {
             return world.apply(Vec2{p.pos.x + x * c - y * s, p.pos.y + x * s + y * c});
         };
         const Color4B col = premultiplied(p.color);
-        const auto base = uint16_t(verts.size());
-        verts.push_back({corner(-half, -half), {uv.uLeft, uv.vBottom}, col});
-        verts.push_back({corner(half, -half), {uv.uRight, uv.vBottom}, col});
-        verts.push_back({corner(-half, half), {uv.uLeft, uv.vTop}, col});
-        verts.push_back({corner(half, half), {uv.uRight, uv.vTop}, col});
-        idx.insert(idx.end(), {base, uint16_t(base + 1), uint16_t(base + 2), uint16_t(base + 2),
-                               uint16_t(base + 1), uint16_t(base + 3)});
+        Vertex* v = &vertices_[inDraw * 4];
+        v[0] = {corner(-half, -half), {uv.uLeft, uv.vBottom}, col};
+        v[1] = {corner(half, -half), {uv.uRight, uv.vBottom}, col};
+        v[2] = {corner(-half, half), {uv.uLeft, uv.vTop}, col};
+        v[3] = {corner(half, half), {uv.uRight, uv.vTop}, col};
+        ++inDraw;
     }
-    sink.drawTriangles(texture_, def_.blend, verts, idx);
+    sink.drawTriangles(texture_, def_.blend, std::span<const Vertex>(vertices_.data(), inDraw * 4),
+                       std::span<const uint16_t>(indices_.data(), inDraw * 6));
 }
 
 }  // namespace engine

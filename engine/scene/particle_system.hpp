@@ -16,6 +16,7 @@
 
 #include "engine/base/color.hpp"
 #include "engine/render/blend_func.hpp"
+#include "engine/render/render_sink.hpp"
 #include "engine/scene/node.hpp"
 
 namespace engine {
@@ -82,6 +83,9 @@ private:
     bool loaded_ = false;
     bool updateScheduled_ = false;
     std::minstd_rand rng_;
+    // Kept between frames: drawing allocates nothing.
+    std::vector<Vertex> vertices_;
+    std::vector<uint16_t> indices_;
     float rand01();
     float randMinus1To1();
     void emitOne();

@@ -120,12 +120,46 @@ bool RenderTexture::saveToFile(const std::string& fileName, ImageFormat format) 
     return true;
 }
 
+void RenderTexture::saveToFile(const std::string& fileName, ImageFormat format,
+                               std::function<void(bool saved)> then) {
+    const std::string dir = context().files().getWritablePath();
+    const std::string path = dir + fileName;
+    if (dir.empty() || fileName.empty()) {
+        log("could not save picture to %s: no writable directory", path.c_str());
+        if (then) then(false);
+        return;
+    }
+    if (drawing_) end();
+    target_->saveLater(path, format, [path, then = std::move(then)](bool ok, const std::string& error) {
+        if (!ok) log("could not save picture to %s: %s", path.c_str(), error.c_str());
+        if (then) then(ok);
+    });
+}
+
 void RenderTexture::draw(RenderSink& sink, const AffineTransform& world) {
     const Texture* tex = target_->texture();
     if (!tex) return;
     const Size s = getContentSize();
-    emitQuad(sink, tex, BlendFunc::premultiplied(), world, Rect(0.f, 0.f, s.width, s.height),
-             uvFor(tex, 0.f, 0.f, 1.f, 1.f), premultiplied(getColor(), getOpacity()));
+    const Rect whole(0.f, 0.f, s.width, s.height);
+    const Color4B colour = premultiplied(getColor(), getOpacity());
+    // Outside what was drawn into it the canvas is transparent, and drawing
+    // that changes no pixel: a clip keeps the device to the part that can.
+    // The quad stays whole, so every pixel inside is what it always was;
+    // the margin covers the filter's reach from the pixels just outside.
+    const std::optional<Rect> drawn = clipToDrawn_ ? target_->drawnArea() : whole;
+    if (!drawn) return;
+    const float sx = s.width / static_cast<float>(target_->pixelWidth());
+    const float sy = s.height / static_cast<float>(target_->pixelHeight());
+    constexpr float kMargin = 2.f;
+    const float x0 = std::max(0.f, (drawn->getMinX() - kMargin) * sx);
+    const float y0 = std::max(0.f, (drawn->getMinY() - kMargin) * sy);
+    const float x1 = std::min(s.width, (drawn->getMaxX() + kMargin) * sx);
+    const float y1 = std::min(s.height, (drawn->getMaxY() + kMargin) * sy);
+    if (x1 <= x0 || y1 <= y0) return;
+    const bool clip = x0 > 0.f || y0 > 0.f || x1 < s.width || y1 < s.height;
+    if (clip) sink.pushScissor(world.apply(Rect(x0, y0, x1 - x0, y1 - y0)));
+    emitQuad(sink, tex, BlendFunc::premultiplied(), world, whole, uvFor(tex, 0.f, 0.f, 1.f, 1.f), colour);
+    if (clip) sink.popScissor();
 }
 
 }  // namespace engine

@@ -7,6 +7,7 @@
 // drawNode(n) draws n with its own node-to-parent transform, as if its parent
 // sat unscaled at the canvas origin: the canvas's pixels cover its points from
 // the bottom-left corner.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -70,17 +71,26 @@ public:
     // Saves into the writable directory under `fileName`. Finished on return.
     // False (with one log line) when the file cannot be written.
     bool saveToFile(const std::string& fileName, ImageFormat format);
+    // The same without waiting for the file: the pixels are taken now, and
+    // `then(saved)` runs once the file is complete or could not be written
+    // (one log line): at once without a render device, on a later frame's
+    // tick with one (the encoding and writing go on a worker thread).
+    void saveToFile(const std::string& fileName, ImageFormat format, std::function<void(bool saved)> then);
 
     RenderTarget& target() { return *target_; }
     // The stand-in, when there is no render device (tests); else null.
     RecordingRenderTarget* recording() { return recording_; }
 
     void draw(RenderSink& sink, const AffineTransform& world) override;
+    // Shown only over the part drawn into it since its last clear (on by
+    // default: the rest is transparent; benchmarks compare).
+    void setClipToDrawn(bool on) { clipToDrawn_ = on; }
 
 private:
     std::unique_ptr<RenderTarget> target_;
     RecordingRenderTarget* recording_ = nullptr;
     bool drawing_ = false;
+    bool clipToDrawn_ = true;
 };
 
 }  // namespace engine

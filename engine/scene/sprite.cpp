@@ -1,20 +1,25 @@
 #include "engine/scene/sprite.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <vector>
 
 #include "engine/core/context.hpp"
+#include "engine/render/quad_trim.hpp"
 #include "engine/render/render_sink.hpp"
 #include "engine/render/texture.hpp"
 #include "engine/render/texture_cache.hpp"
 #include "engine/scene/textured_quad.hpp"
+#include "engine/scene/waves_mesh.hpp"
 
 namespace engine {
 
 Sprite::Sprite() {
     setAnchorPoint({0.5f, 0.5f});
 }
+
+Sprite::~Sprite() = default;
 
 std::unique_ptr<Sprite> Sprite::create(const std::string& imageName) {
     auto s = std::make_unique<Sprite>();
@@ -34,7 +39,23 @@ void Sprite::setTexture(const std::string& imageName) {
 
 void Sprite::setTexture(const Texture* texture) {
     texture_ = texture;
+    quadValid_ = false;
     setContentSize(texture ? Size(float(texture->width()), float(texture->height())) : Size());
+}
+
+void Sprite::setContentSize(Size s) {
+    Node::setContentSize(s);
+    quadValid_ = false;
+}
+
+void Sprite::setColor(Color3B c) {
+    Node::setColor(c);
+    quadValid_ = false;
+}
+
+void Sprite::setOpacity(uint8_t o) {
+    Node::setOpacity(o);
+    quadValid_ = false;
 }
 
 const std::string& Sprite::getImageName() const {
@@ -42,52 +63,43 @@ const std::string& Sprite::getImageName() const {
     return texture_ ? texture_->name() : kNone;
 }
 
-namespace {
-
-// The waves grid effect: a (gridX+1) x (gridY+1) mesh over the picture whose
-// vertices sway on a sine. Only the drawing moves; the node keeps its geometry.
-void drawWaves(RenderSink& sink, const Texture* texture, BlendFunc blend, const AffineTransform& world,
-               Size size, const UvRect& uv, Color4B color, const WavesParams& p, float time) {
-    const int gx = std::max(1, p.gridX), gy = std::max(1, p.gridY);
-    const float duration = p.duration > 0.f ? p.duration : 1.f;
-    const float base = 2.f * std::numbers::pi_v<float> * float(p.waves) * (time / duration);
-    std::vector<Vertex> verts;
-    verts.reserve(size_t(gx + 1) * size_t(gy + 1));
-    for (int j = 0; j <= gy; ++j) {
-        for (int i = 0; i <= gx; ++i) {
-            const float fx = float(i) / float(gx), fy = float(j) / float(gy);
-            Vec2 local{fx * size.width, fy * size.height};
-            const float sway = std::sin(base + (local.x + local.y) * 0.01f) * p.amplitude;
-            if (p.horizontal) local.x += sway;
-            if (p.vertical) local.y += sway;
-            const Vec2 t{uv.uLeft + (uv.uRight - uv.uLeft) * fx, uv.vBottom + (uv.vTop - uv.vBottom) * fy};
-            verts.push_back({world.apply(local), t, color});
-        }
-    }
-    std::vector<uint16_t> idx;
-    idx.reserve(size_t(gx) * size_t(gy) * 6);
-    for (int j = 0; j < gy; ++j) {
-        for (int i = 0; i < gx; ++i) {
-            const auto bl = uint16_t(j * (gx + 1) + i), br = uint16_t(bl + 1);
-            const auto tl = uint16_t(bl + gx + 1), tr = uint16_t(tl + 1);
-            idx.insert(idx.end(), {bl, br, tl, tl, br, tr});
-        }
-    }
-    sink.drawTriangles(texture, blend, verts, idx);
-}
-
-}  // namespace
-
 void Sprite::draw(RenderSink& sink, const AffineTransform& world) {
     if (!texture_) return;
-    const Size size = getContentSize();
-    const UvRect uv = uvFor(texture_, 0.f, 0.f, 1.f, 1.f, flippedX_, flippedY_);
-    const Color4B color = premultiplied(getColor(), getOpacity());
     if (const WavesParams* w = wavesEffect()) {
-        drawWaves(sink, texture_, blend_, world, size, uv, color, *w, wavesTime());
+        if (!waves_) waves_ = std::make_unique<WavesMesh>();
+        waves_->draw(sink, texture_, blend_, world, getContentSize(),
+                     uvFor(texture_, 0.f, 0.f, 1.f, 1.f, flippedX_, flippedY_),
+                     premultiplied(getColor(), getOpacity()), *w, wavesTime());
         return;
     }
-    emitQuad(sink, texture_, blend_, world, Rect(0.f, 0.f, size.width, size.height), uv, color);
+    // Most sprites look the same frame after frame: the quad is rebuilt only
+    // when something it depends on changed (the setters clear quadValid_, the
+    // renderer gives the texture's view a new stamp when it fills it again).
+    const Texture::DeviceView& view = texture_->device;
+    if (!quadValid_ || view.stamp != quadStamp_ || texture_->generation != quadGeneration_ ||
+        !(world == quadWorld_)) {
+        quadValid_ = true;
+        quadStamp_ = view.stamp;
+        quadGeneration_ = texture_->generation;
+        quadWorld_ = world;
+        const bool cut = view.owner != 0 && view.generation == texture_->generation && view.trimmed &&
+                         blend_.clearSourceKeepsPixel();
+        const Size size = getContentSize();
+        const UvRect uv = uvFor(texture_, 0.f, 0.f, 1.f, 1.f, flippedX_, flippedY_);
+        const Color4B color = premultiplied(getColor(), getOpacity());
+        const Rect local(0.f, 0.f, size.width, size.height);
+        const Vertex whole[4] = {
+            {world.apply(Vec2{local.getMinX(), local.getMinY()}), {uv.uLeft, uv.vBottom}, color},
+            {world.apply(Vec2{local.getMaxX(), local.getMinY()}), {uv.uRight, uv.vBottom}, color},
+            {world.apply(Vec2{local.getMinX(), local.getMaxY()}), {uv.uLeft, uv.vTop}, color},
+            {world.apply(Vec2{local.getMaxX(), local.getMaxY()}), {uv.uRight, uv.vTop}, color},
+        };
+        // Cut as the renderer would cut it (the same function): it then finds
+        // nothing left to cut.
+        if (!cut || !trimQuadToContent(view, whole, quad_))
+            std::copy(std::begin(whole), std::end(whole), quad_);
+    }
+    sink.drawQuad(texture_, blend_, quad_);
 }
 
 }  // namespace engine

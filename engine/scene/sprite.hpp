@@ -6,15 +6,18 @@
 #include <string>
 
 #include "engine/render/blend_func.hpp"
+#include "engine/render/render_sink.hpp"
 #include "engine/scene/node.hpp"
 
 namespace engine {
 
 class Texture;
+class WavesMesh;
 
 class Sprite : public Node {
 public:
     Sprite();
+    ~Sprite() override;
     // A missing or broken image logs its name once and gives a placeholder of
     // a fixed size (TextureCache::kPlaceholderSize).
     static std::unique_ptr<Sprite> create(const std::string& imageName);
@@ -29,13 +32,17 @@ public:
 
     // Mirrors the picture inside the sprite; anchor, position and bounding box
     // stay where they are.
-    void setFlippedX(bool f) { flippedX_ = f; }
+    void setFlippedX(bool f) { flippedX_ = f, quadValid_ = false; }
     bool isFlippedX() const { return flippedX_; }
-    void setFlippedY(bool f) { flippedY_ = f; }
+    void setFlippedY(bool f) { flippedY_ = f, quadValid_ = false; }
     bool isFlippedY() const { return flippedY_; }
 
-    void setBlendFunc(BlendFunc b) { blend_ = b; }
+    void setBlendFunc(BlendFunc b) { blend_ = b, quadValid_ = false; }
     BlendFunc getBlendFunc() const { return blend_; }
+
+    void setContentSize(Size s) override;
+    void setColor(Color3B c) override;
+    void setOpacity(uint8_t o) override;
 
     void draw(RenderSink& sink, const AffineTransform& world) override;
 
@@ -44,6 +51,15 @@ private:
     bool flippedX_ = false;
     bool flippedY_ = false;
     BlendFunc blend_ = BlendFunc::premultiplied();
+    // Made on the first frame of a waves effect, kept for the next ones.
+    std::unique_ptr<WavesMesh> waves_;
+    // The last quad drawn and what it was built from besides the sprite's
+    // own look (whose setters clear quadValid_).
+    bool quadValid_ = false;
+    uint64_t quadStamp_ = 0;
+    uint64_t quadGeneration_ = 0;
+    AffineTransform quadWorld_;
+    Vertex quad_[4];
 };
 
 }  // namespace engine

@@ -231,10 +231,13 @@ void SettingPannel::sharePicture() {
     canvas->drawNode(*activity);
     settingMenu->setVisible(true);
     canvas->end();
-    // A picture that could not be written (no data folder, full disk) is not
-    // offered to the host; the save logged why, and the game goes on.
-    if (!canvas->saveToFile(kPictureName, engine::ImageFormat::Jpeg)) return;
-    mHelper::shareImage();
+    // The host is asked for its share dialog once the picture is complete;
+    // one that could not be written (no data folder, full disk) is not
+    // offered to it: the save logged why, and the game goes on. The frame
+    // pays for the drawing; the encoding and writing go on meanwhile.
+    canvas->saveToFile(kPictureName, engine::ImageFormat::Jpeg, [](bool saved) {
+        if (saved) mHelper::shareImage();
+    });
 }
 
 void SettingPannel::OpenSettingPanel() {

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "engine/render/jpeg_encoder.hpp"
 #include "tests/fixtures/hostile_files.hpp"
 
 namespace {
@@ -78,3 +79,27 @@ TEST(ImageCodec, GoodPngAndJpegDecodeAndTheLimitIsTheCallers) {
 }
 
 }  // namespace
+
+TEST(JpegEncoder, RowsFromEitherEndGiveTheBytesSdlImageWrites) {
+    // Gradients and edges (what the encoder's rounding meets), alpha varied:
+    // a JPEG leaves alpha out, whatever it was.
+    const int w = 203, h = 77;
+    std::vector<uint8_t> top(size_t(w) * h * 4), bottom(top.size());
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint8_t* p = &top[(size_t(y) * w + x) * 4];
+            p[0] = uint8_t(x * 255 / w), p[1] = uint8_t((x / 9 + y / 7) % 2 ? 230 : 20);
+            p[2] = uint8_t(y * 3), p[3] = uint8_t(x + y);
+        }
+    for (int y = 0; y < h; ++y)
+        std::copy_n(&top[size_t(y) * w * 4], w * 4, &bottom[size_t(h - 1 - y) * w * 4]);
+    std::vector<uint8_t> sdl, fromTop, fromBottom;
+    std::string error;
+    ASSERT_TRUE(engine::encodeImage(sdl, top.data(), w, h, engine::ImageFormat::Jpeg, false, 90, error))
+        << error;
+    ASSERT_TRUE(engine::encodeJpeg(top.data(), w, h, false, 90, fromTop, error)) << error;
+    ASSERT_TRUE(engine::encodeJpeg(bottom.data(), w, h, true, 90, fromBottom, error)) << error;
+    EXPECT_EQ(fromTop, sdl);
+    EXPECT_EQ(fromBottom, sdl);
+    EXPECT_FALSE(engine::encodeJpeg(nullptr, w, h, false, 90, fromTop, error));
+}

@@ -102,6 +102,48 @@ INSTANTIATE_TEST_SUITE_P(
         BoxCase{"layer_unscaled", {1024, 768}, {0.5f, 0.5f}, {0, 0}, 0, 1, 1, true, {0, 0, 1024, 768}}),
     [](const auto& info) { return info.param.name; });
 
+// The node-to-parent transform is kept between frames: every setter that
+// changes it must show in the next box.
+TEST(NodeGeometry, AKeptTransformFollowsEverySetter) {
+    testing::ActionTestClock clock;
+    struct Case {
+        const char* what;
+        void (*change)(Node&);
+    };
+    const Case cases[] = {
+        {"position", [](Node& n) { n.setPosition(5, 6); }},
+        {"position x", [](Node& n) { n.setPositionX(-20); }},
+        {"position y", [](Node& n) { n.setPositionY(33); }},
+        {"anchor",
+         [](Node& n) {
+             n.setAnchorPoint({1.f, 0.f});
+         }},
+        {"content size",
+         [](Node& n) {
+             n.setContentSize({10, 90});
+         }},
+        {"ignore anchor", [](Node& n) { n.setIgnoreAnchorPointForPosition(true); }},
+        {"scale", [](Node& n) { n.setScale(2.f); }},
+        {"scale x, y", [](Node& n) { n.setScale(-1.f, 0.5f); }},
+        {"scale x", [](Node& n) { n.setScaleX(3.f); }},
+        {"scale y", [](Node& n) { n.setScaleY(0.f); }},
+        {"rotation", [](Node& n) { n.setRotation(45.f); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Node kept, fresh;
+        for (Node* n : {&kept, &fresh}) {
+            n->setContentSize({100, 50});
+            n->setAnchorPoint({0.5f, 0.5f});
+            n->setPosition(200, 100);
+        }
+        (void)kept.boundingBox();
+        c.change(kept);
+        c.change(fresh);
+        EXPECT_EQ(kept.boundingBox(), fresh.boundingBox());
+    }
+}
+
 TEST(NodeGeometry, RotationIsClockwiseOnScreen) {
     testing::ActionTestClock clock;
     Node node;

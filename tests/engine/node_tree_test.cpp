@@ -101,6 +101,30 @@ TEST(NodeTree, FindsItsRootAndScene) {
     EXPECT_EQ(t.clock.root().getScene(), nullptr);
 }
 
+// Running nodes keep their scene at hand (actions ask for it every frame):
+// moving a node between scenes, or out of any, must still give the right one.
+TEST(NodeTree, AMovedNodeFindsTheSceneItIsInNow) {
+    Tree t;
+    Scene a, b;
+    a.onEnter();
+    b.onEnter();
+    Node* inA = a.addChild(std::make_unique<Node>());
+    Node* leaf = inA->addChild(std::make_unique<Node>());
+    EXPECT_EQ(leaf->getScene(), &a);
+    std::unique_ptr<Node> moved = a.detachChild(inA);
+    EXPECT_EQ(leaf->getScene(), nullptr) << "in no scene while held";
+    Node* inB = b.addChild(std::move(moved));
+    EXPECT_EQ(leaf->getScene(), &b);
+    EXPECT_EQ(inB->getScene(), &b);
+    b.onExit();
+    EXPECT_EQ(leaf->getScene(), &b) << "still under it, even when it does not run";
+    Node loose;
+    Node* child = loose.addChild(std::make_unique<Node>());
+    EXPECT_EQ(child->getScene(), nullptr);
+    b.onEnter();
+    a.onExit();
+}
+
 TEST(NodeTree, RemovingDestroysTheSubtreeWithItsActionsAndTimers) {
     Tree t;
     Drawn* top = t.add(t.clock.root(), "top");

@@ -157,6 +157,22 @@ TEST_F(ParticleSystemTest, DrawsOneQuadPerParticleWithTheDefinitionsBlend) {
     const Vec2 centre = (v[0].pos + v[3].pos) / 2;
     EXPECT_NEAR(centre.x, 300 + p.pos.x, 1e-3);
     EXPECT_NEAR(centre.y, 200 + p.pos.y, 1e-3);
+    // Frame after frame, as the burst grows and dies away, the kept buffers
+    // hand over exactly the live particles.
+    for (int f = 0; f < 240; f += 12) {
+        frames(12);
+        CapturingSink later;
+        ps->visit(later, AffineTransform::identity());
+        const size_t live = ps->particles().size();
+        if (live == 0) {
+            EXPECT_TRUE(later.calls.empty());
+            continue;
+        }
+        ASSERT_EQ(later.calls.size(), 1u);
+        EXPECT_EQ(later.calls[0].vertices.size(), live * 4);
+        EXPECT_EQ(later.calls[0].indices.size(), live * 6);
+        for (uint16_t i : later.calls[0].indices) ASSERT_LT(i, later.calls[0].vertices.size());
+    }
 }
 
 // A system over what one draw call holds (16-bit indices) goes out in

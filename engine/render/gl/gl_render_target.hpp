@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/render/gl/gl_framebuffer.hpp"
+#include "engine/render/gl/pixel_image.hpp"
 #include "engine/render/render_device.hpp"
 #include "engine/render/texture.hpp"
 
@@ -22,15 +23,44 @@ public:
     RenderSink& sink() override;
     void clear(Color4F color) override;
     bool save(const std::string& path, ImageFormat format, std::string& error) override;
+    // Reads the pixels back now (rows as the device gives them, bottom
+    // first) and hands them to the context's PictureWriter.
+    void saveLater(const std::string& path, ImageFormat format,
+                   std::function<void(bool ok, const std::string& error)> done) override;
+    std::optional<Rect> drawnArea() const override { return tracker_.area(); }
+    // Its pixels, premultiplied, top row first (empty without a framebuffer).
+    PixelImage readPixels();
+    // The framebuffer object (0 without one), for baselines that read it with plain GL.
+    uint32_t framebuffer() const { return framebuffer_.framebuffer(); }
     const Texture* texture() const override { return &texture_; }
     int pixelWidth() const override { return framebuffer_.width(); }
     int pixelHeight() const override { return framebuffer_.height(); }
 
 private:
+    // Hands draws on to the renderer and keeps the box around their vertices.
+    class Tracker : public RenderSink {
+    public:
+        explicit Tracker(RenderSink& next) : next_(next) {}
+        void drawTriangles(const Texture* texture, BlendFunc blend, std::span<const Vertex> vertices,
+                           std::span<const uint16_t> indices) override;
+        void drawQuad(const Texture* texture, BlendFunc blend, const Vertex (&v)[4]) override;
+        void pushScissor(const Rect& worldRect) override { next_.pushScissor(worldRect); }
+        void popScissor() override { next_.popScissor(); }
+        std::optional<Rect> area() const;
+        void reset(bool whole, float w, float h);
+
+    private:
+        void take(std::span<const Vertex> vertices);
+        RenderSink& next_;
+        bool any_ = false;
+        float x0_ = 0.f, y0_ = 0.f, x1_ = 0.f, y1_ = 0.f;
+    };
+
     GlRenderer& renderer_;
     GlFramebuffer framebuffer_;
     Texture texture_;
     NullRenderSink discard_;
+    Tracker tracker_;
     int open_ = 0;
 };
 

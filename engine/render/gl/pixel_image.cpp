@@ -1,5 +1,6 @@
 #include "engine/render/gl/pixel_image.hpp"
 
+#include <algorithm>
 #include <utility>
 
 #include "engine/render/image_codec.hpp"
@@ -26,6 +27,47 @@ void premultiplyAlpha(PixelImage& image) {
         for (int c = 0; c < 3; ++c)
             image.rgba[i + c] = static_cast<uint8_t>((image.rgba[i + c] * a + 127) / 255);
     }
+}
+
+ImageFacts premultiplyAndInspect(PixelImage& image, bool blocks) {
+    ImageFacts f;
+    const int w = image.width, h = image.height;
+    if (w <= 0 || h <= 0 || image.rgba.size() < static_cast<size_t>(w) * h * 4) return f;
+    if (blocks) {
+        f.blocksWide = (w + 3) / 4, f.blocksHigh = (h + 3) / 4;
+        f.blocks.assign(static_cast<size_t>(f.blocksWide) * f.blocksHigh, 0);
+    }
+    bool opaque = true;
+    int x0 = w, x1 = -1, y0 = h, y1 = -1;
+    for (int y = 0; y < h; ++y) {
+        uint8_t* p = image.at(0, y);
+        uint8_t* blockRow = blocks ? &f.blocks[static_cast<size_t>(y / 4) * f.blocksWide] : nullptr;
+        int first = -1, last = -1;
+        for (int x = 0; x < w; ++x, p += 4) {
+            const unsigned a = p[3];
+            if (a == 255) {
+                last = x;
+                if (first < 0) first = x;
+                if (blockRow) blockRow[x >> 2] = 1;
+                continue;
+            }
+            opaque = false;
+            // Premultiplied, a transparent texel is (0, 0, 0, 0) whatever it held.
+            for (int c = 0; c < 3; ++c) p[c] = static_cast<uint8_t>((p[c] * a + 127) / 255);
+            if (a == 0) continue;
+            last = x;
+            if (first < 0) first = x;
+            if (blockRow) blockRow[x >> 2] = 1;
+        }
+        if (first >= 0) {
+            x0 = std::min(x0, first), x1 = std::max(x1, last);
+            y0 = std::min(y0, y), y1 = y;
+        }
+    }
+    f.opaque = opaque;
+    f.visible = x1 >= 0;
+    if (f.visible) f.x0 = x0, f.y0 = y0, f.x1 = x1, f.y1 = y1;
+    return f;
 }
 
 void unpremultiplyAlpha(PixelImage& image) {

@@ -23,6 +23,21 @@ struct PixelImage {
 // or wider or taller than `maxSide`.
 bool decodeImageFile(const std::string& path, PixelImage& out, std::string& error, int maxSide);
 void premultiplyAlpha(PixelImage& image);
+
+// What drawing needs to know of an image's pixels, found in the one pass that
+// premultiplies them (straight alpha in, premultiplied out).
+struct ImageFacts {
+    bool opaque = false;   // every texel fully opaque (and there is one)
+    bool visible = false;  // some texel is not fully transparent
+    // The box of the texels that are not fully transparent, inclusive,
+    // texel x to the right and y down from the top row.
+    int x0 = 0, y0 = 0, x1 = -1, y1 = -1;
+    // With `blocks` asked for: one byte per 4 x 4 texels, row by row
+    // (blocksWide per row), nonzero where a texel is not fully transparent.
+    int blocksWide = 0, blocksHigh = 0;
+    std::vector<uint8_t> blocks;
+};
+ImageFacts premultiplyAndInspect(PixelImage& image, bool blocks);
 void unpremultiplyAlpha(PixelImage& image);
 bool isFullyOpaque(const PixelImage& image);
 // The stand-in for a missing or broken image: magenta and black squares. It is

@@ -117,33 +117,81 @@ TextureAtlas::Page* TextureAtlas::newPage() {
     setTextureSampling();
     while (glGetError() != GL_NO_ERROR) {
     }
-    // Cleared, so unused space reads the same on every driver.
-    const std::vector<uint8_t> clear(static_cast<size_t>(pageSize_) * pageSize_ * 4, 0);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, pageSize_, pageSize_, 0, GL_RGBA, GL_UNSIGNED_BYTE, clear.data());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, pageSize_, pageSize_, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     if (glGetError() != GL_NO_ERROR) {
         log("renderer: cannot make an atlas page of %dx%d", pageSize_, pageSize_);
         glDeleteTextures(1, &name);
         return nullptr;
     }
+    clearPage(name);
     auto page = std::make_unique<Page>();
     page->texture = name;
     pages_.push_back(std::move(page));
     return pages_.back().get();
 }
 
-void TextureAtlas::upload(const Slot& slot, const PixelImage& image) {
-    // The image with its edge rows and columns repeated into the padding.
-    const int w = slot.box.w, h = slot.box.h;
-    std::vector<uint8_t> padded(static_cast<size_t>(w) * h * 4);
-    for (int y = 0; y < h; ++y) {
-        const int sy = std::clamp(y - kPadding, 0, image.height - 1);
-        for (int x = 0; x < w; ++x) {
-            const int sx = std::clamp(x - kPadding, 0, image.width - 1);
-            std::copy_n(image.at(sx, sy), 4, &padded[(static_cast<size_t>(y) * w + x) * 4]);
-        }
+void TextureAtlas::clearPage(uint32_t texture) {
+    // Cleared, so unused space reads the same on every driver: drawn clear
+    // through a framebuffer, with no page-sized buffer of zeros in memory.
+    GLint previous = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    GLuint fbo = 0;
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+    const bool drawable = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    if (drawable) {
+        GLint viewport[4] = {};
+        GLfloat colour[4] = {};
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        glGetFloatv(GL_COLOR_CLEAR_VALUE, colour);
+        const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+        glDisable(GL_SCISSOR_TEST);
+        glViewport(0, 0, pageSize_, pageSize_);
+        glClearColor(0.f, 0.f, 0.f, 0.f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glClearColor(colour[0], colour[1], colour[2], colour[3]);
+        glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+        if (scissor) glEnable(GL_SCISSOR_TEST);
     }
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+    glDeleteFramebuffers(1, &fbo);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    if (drawable) return;
+    // A device that cannot draw into it gets the zeros row by row.
+    const std::vector<uint8_t> row(static_cast<size_t>(pageSize_) * 4, 0);
+    for (int y = 0; y < pageSize_; ++y)
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y, pageSize_, 1, GL_RGBA, GL_UNSIGNED_BYTE, row.data());
+}
+
+void TextureAtlas::upload(const Slot& slot, const PixelImage& image) {
+    // The image as it is, then its edge rows and columns repeated into the
+    // padding (corners included): the same texels as one padded copy, with no
+    // copy of the image.
+    const int w = image.width, h = image.height, p = kPadding;
+    const int x = slot.box.x, y = slot.box.y;
     glBindTexture(GL_TEXTURE_2D, slot.page->texture);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, slot.box.x, slot.box.y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, padded.data());
+    glTexSubImage2D(GL_TEXTURE_2D, 0, x + p, y + p, w, h, GL_RGBA, GL_UNSIGNED_BYTE, image.rgba.data());
+    std::vector<uint8_t> strip(static_cast<size_t>(std::max(w + 2 * p, h)) * p * 4);
+    // Left and right: p columns repeating the first and the last one.
+    for (const int side : {0, 1}) {
+        const int sx = side == 0 ? 0 : w - 1;
+        for (int row = 0; row < h; ++row)
+            for (int k = 0; k < p; ++k)
+                std::copy_n(image.at(sx, row), 4, &strip[(static_cast<size_t>(row) * p + k) * 4]);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, side == 0 ? x : x + p + w, y + p, p, h, GL_RGBA, GL_UNSIGNED_BYTE,
+                        strip.data());
+    }
+    // Top and bottom: p rows repeating the first and the last, corners included.
+    for (const int side : {0, 1}) {
+        const int sy = side == 0 ? 0 : h - 1;
+        for (int k = 0; k < p; ++k)
+            for (int col = 0; col < w + 2 * p; ++col)
+                std::copy_n(image.at(std::clamp(col - p, 0, w - 1), sy), 4,
+                            &strip[(static_cast<size_t>(k) * (w + 2 * p) + col) * 4]);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, x, side == 0 ? y : y + p + h, w + 2 * p, p, GL_RGBA,
+                        GL_UNSIGNED_BYTE, strip.data());
+    }
 }
 
 }  // namespace engine

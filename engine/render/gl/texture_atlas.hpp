@@ -23,8 +23,11 @@ public:
         float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
     };
 
-    // `pageSize` is capped by what the device allows.
-    explicit TextureAtlas(int pageSize = 2048);
+    // `pageSize` is capped by what the device allows. A page costs its full
+    // size in memory however little of it is used: 1024 (4 MB) keeps what a
+    // half-empty page wastes small, and images too big for it share nothing
+    // anyway.
+    explicit TextureAtlas(int pageSize = 1024);
     ~TextureAtlas();
     TextureAtlas(const TextureAtlas&) = delete;
     TextureAtlas& operator=(const TextureAtlas&) = delete;
@@ -62,6 +65,7 @@ private:
 
     bool allocate(Page& page, int w, int h, Box& out);
     Page* newPage();
+    void clearPage(uint32_t texture);
     void upload(const Slot& slot, const PixelImage& image);
 
     int pageSize_;

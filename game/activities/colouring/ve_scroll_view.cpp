@@ -89,6 +89,7 @@ void VEScrollView::removeCell(engine::Node* cell) {
 
 void VEScrollView::removeAllCells() {
     container->removeAllChildren();
+    slots_.clear();
 }
 
 std::vector<engine::Node*> VEScrollView::getAllCells() const {
@@ -107,19 +108,28 @@ void VEScrollView::setContentOffset(Vec2 offset) {
 void VEScrollView::reArrange() {
     float x = -viewSize.width / 2.f;
     float y = viewSize.height / 2.f;
+    slots_.clear();
     for (engine::Node* cell : container->getChildren()) {
         cell->setAnchorPoint({0.5f, 0.5f});
         const Size s = cell->getContentSize();
         if (scrollType == kHorizontal) {
             cell->setPositionX(x + s.width / 2.f);
+            slots_.push_back({cell, x, x + s.width});
             x += s.width;
         } else if (scrollType == kVertical) {
             cell->setPositionY(y - s.height / 2.f);
+            slots_.push_back({cell, y - s.height, y});
             y -= s.height;
         } else {
             wrongType();
         }
     }
+    // Drawn in the order of adding only while every cell has the same z.
+    const auto& order = container->drawOrder();
+    if ((scrollType != kHorizontal && scrollType != kVertical) ||
+        !std::equal(order.begin(), order.end(), slots_.begin(), slots_.end(),
+                    [](const engine::Node* n, const Slot& s) { return n == s.cell; }))
+        slots_.clear();
     if (scrollType == kHorizontal) {
         cellsExtent = {std::trunc(std::fabs(x + viewSize.width / 2.f)), viewSize.height};
     } else if (scrollType == kVertical) {
@@ -188,13 +198,48 @@ void VEScrollView::visitCells(engine::RenderSink& sink, const engine::AffineTran
     const engine::AffineTransform containerWorld = world * toView;
     const Rect window(-viewSize.width / 2.f, -viewSize.height / 2.f, viewSize.width, viewSize.height);
     container->draw(sink, containerWorld);
-    std::vector<engine::Node*> cells = container->getChildren();
-    std::stable_sort(cells.begin(), cells.end(), [](const engine::Node* a, const engine::Node* b) {
-        return a->getLocalZOrder() < b->getLocalZOrder();
-    });
-    for (engine::Node* cell : cells) {
-        if (toView.apply(cell->boundingBox()).intersectsRect(window)) cell->visit(sink, containerWorld);
+    const std::vector<engine::Node*>& cells = container->drawOrder();
+    size_t first = 0, last = cells.size();
+    if (slotRange(cells, toView, first, last)) {
+        // The container only slides: its transform moves a box by (tx, ty).
+        for (size_t i = first; i < last; ++i) {
+            Rect box = cells[i]->boundingBox();
+            box.origin.x += toView.tx, box.origin.y += toView.ty;
+            if (box.intersectsRect(window)) cells[i]->visit(sink, containerWorld);
+        }
+        return;
     }
+    for (engine::Node* cell : cells)
+        if (toView.apply(cell->boundingBox()).intersectsRect(window)) cell->visit(sink, containerWorld);
+}
+
+bool VEScrollView::slotRange(const std::vector<engine::Node*>& cells, const engine::AffineTransform& toView,
+                             size_t& first, size_t& last) const {
+    // The slots of reArrange, in the cells' drawing order, and a container
+    // that only slides: then the slots that reach into the window are a run
+    // found by halving, and the cells outside it are never looked at.
+    if (slots_.empty() || slots_.size() != cells.size() || toView.a != 1.f || toView.b != 0.f ||
+        toView.c != 0.f || toView.d != 1.f || slots_.front().cell != cells.front() ||
+        slots_.back().cell != cells.back())
+        return false;
+    const bool horizontal = scrollType == kHorizontal;
+    const float shift = horizontal ? toView.tx : toView.ty;
+    const float half = (horizontal ? viewSize.width : viewSize.height) / 2.f;
+    const auto begin = slots_.begin(), end = slots_.end();
+    // Edges count as inside (Rect::intersectsRect).
+    if (horizontal) {
+        first = size_t(std::partition_point(begin, end, [&](const Slot& s) { return s.hi + shift < -half; }) -
+                       begin);
+        last = size_t(std::partition_point(begin, end, [&](const Slot& s) { return s.lo + shift <= half; }) -
+                      begin);
+    } else {
+        first = size_t(std::partition_point(begin, end, [&](const Slot& s) { return s.lo + shift > half; }) -
+                       begin);
+        last = size_t(std::partition_point(begin, end, [&](const Slot& s) { return s.hi + shift >= -half; }) -
+                      begin);
+    }
+    last = std::max(first, last);
+    return true;
 }
 
 void VEScrollView::onTouchesBegan(const std::vector<engine::Touch>& touches) {

@@ -89,8 +89,23 @@ public:
     ClickHandler clickHandler = nullptr;
 
 private:
+    // A cell's place along the scroll axis as reArrange left it, container
+    // points: [lo, hi].
+    struct Slot {
+        engine::Node* cell;
+        float lo, hi;
+    };
     DragFinger finger_;
+    // Cells stay in the slots reArrange gives them (the list alone places
+    // them) and inside them (scale at most 1, no rotation), so drawing looks
+    // only at the cells whose slots reach into the view. Empty when the
+    // cells are not drawn in their order of adding.
+    std::vector<Slot> slots_;
     void visitCells(engine::RenderSink& sink, const engine::AffineTransform& world);
+    // The run [first, last) of `cells` whose slots reach into the view;
+    // false (left as it is) when the slots do not describe the cells.
+    bool slotRange(const std::vector<engine::Node*>& cells, const engine::AffineTransform& toView,
+                   size_t& first, size_t& last) const;
     void updateScrollBar();
     // The scroll range beyond the view: cellsExtent - viewSize, never negative.
     engine::Size scrollRange() const;

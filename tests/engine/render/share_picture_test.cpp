@@ -13,6 +13,7 @@
 
 #include "engine/assets/file_utils.hpp"
 #include "engine/base/log.hpp"
+#include "engine/core/background_work.hpp"
 #include "engine/core/context.hpp"
 #include "engine/core/director.hpp"
 #include "engine/host/host_services.hpp"
@@ -180,6 +181,10 @@ TEST_F(SharePicture, SavedJpegShowsTheActivityWithoutTheRowThatTheWindowShows) {
     ASSERT_EQ(panel.isOpen, 1);
     tap(panel.shareItem);
     const engine::PixelImage screen = frame();
+    // Encoded and written on a worker thread: the host hears of it on the
+    // first tick after the file is complete.
+    context_->background().drain();
+    context_->director().tick();
 
     ASSERT_EQ(calls, 1);
     EXPECT_TRUE(fileAtCall);

@@ -1,0 +1,54 @@
+#include "engine/render/quad_trim.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+
+bool trimQuadToContent(const Texture::DeviceView& content, std::span<const Vertex> in, Vertex (&out)[4]) {
+    if (in.size() != 4) return false;
+    float umin, umax, vmin, vmax;
+    if (in[1].uv.x == in[3].uv.x && in[2].uv.x == in[0].uv.x && in[1].uv.y == in[0].uv.y &&
+        in[2].uv.y == in[3].uv.y) {
+        // The usual {bl, br, tl, tr} layout: two opposite corners hold it all.
+        umin = std::min(in[0].uv.x, in[3].uv.x), umax = std::max(in[0].uv.x, in[3].uv.x);
+        vmin = std::min(in[0].uv.y, in[3].uv.y), vmax = std::max(in[0].uv.y, in[3].uv.y);
+    } else {
+        umin = umax = in[0].uv.x, vmin = vmax = in[0].uv.y;
+        for (const Vertex& v : in) {
+            umin = std::min(umin, v.uv.x), umax = std::max(umax, v.uv.x);
+            vmin = std::min(vmin, v.uv.y), vmax = std::max(vmax, v.uv.y);
+        }
+    }
+    const float a0 = std::max(umin, content.cu0), a1 = std::min(umax, content.cu1);
+    const float b0 = std::max(vmin, content.cv0), b1 = std::min(vmax, content.cv1);
+    // Already inside: the common case for sprites that cut their own quads.
+    if (a0 <= umin && a1 >= umax && b0 <= vmin && b1 >= vmax) return false;
+    if (!(umax > umin) || !(vmax > vmin)) return false;
+    for (const Vertex& v : in)
+        if (!(v.color == in[0].color)) return false;
+    // Corners by uv: the quad must be the affine image of its uv rectangle.
+    const Vertex* corner[2][2] = {};
+    for (const Vertex& v : in) {
+        const bool atU0 = v.uv.x == umin, atU1 = v.uv.x == umax, atV0 = v.uv.y == vmin, atV1 = v.uv.y == vmax;
+        if (!(atU0 || atU1) || !(atV0 || atV1)) return false;
+        const Vertex*& slot = corner[atU1][atV1];
+        if (slot) return false;
+        slot = &v;
+    }
+    const Vec2 p00 = corner[0][0]->pos, p10 = corner[1][0]->pos, p01 = corner[0][1]->pos,
+               p11 = corner[1][1]->pos;
+    const Vec2 du{p10.x - p00.x, p10.y - p00.y}, dv{p01.x - p00.x, p01.y - p00.y};
+    const float span = std::abs(du.x) + std::abs(du.y) + std::abs(dv.x) + std::abs(dv.y);
+    if (std::abs(p11.x - p10.x - dv.x) + std::abs(p11.y - p10.y - dv.y) > 1e-4f * (1.f + span)) return false;
+    for (int i = 0; i < 4; ++i) {
+        out[i] = in[i];
+        const float u = in[i].uv.x == umin ? a0 : a1, v = in[i].uv.y == vmin ? b0 : b1;
+        const float s = (u - umin) / (umax - umin), t = (v - vmin) / (vmax - vmin);
+        out[i].uv = {u, v};
+        out[i].pos = {p00.x + s * du.x + t * dv.x, p00.y + s * du.y + t * dv.y};
+    }
+    return true;
+}
+
+}  // namespace engine
