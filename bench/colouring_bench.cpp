@@ -1,112 +1,59 @@
-// The colouring book on the headless GLES2 renderer (Mesa's software
-// rasteriser here): a fast swipe's stamps against the same quads handed over in
-// one call, and the cost of a whole frame of the book with its pencil list.
+// The colouring book on the headless GLES2 renderer.
 //
-// Each iteration ends with glFinish: the rasteriser works lazily, so without it
-// only the queueing would be timed.
-#include <GLES2/gl2.h>
+// BM_Swipe: a fast swipe's 1001 stamps through the book's own painting path
+// against the same quads handed to the canvas in one call; each side starts
+// from a cleared canvas, and the canvases are checked equal first.
+//
+// BM_ColouringFill: a frame of the painted book as drawn now, against the same
+// frame drawn without the fill savings (the canvas shown whole rather than
+// only where paint went, large sparse images drawn whole rather than part by
+// part); checked pixel-equal, then interleaved.
+//
+//   LP_NUM_THREADS=2 build/release/bench/tw_colouring_bench
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "engine/assets/file_utils.hpp"
-#include "engine/base/log.hpp"
-#include "engine/core/context.hpp"
-#include "engine/core/director.hpp"
-#include "engine/render/gl/gl_framebuffer.hpp"
-#include "engine/render/gl/gl_renderer.hpp"
-#include "engine/render/gl/headless_gl_context.hpp"
-#include "engine/render/texture_cache.hpp"
+#include "bench/game_screens.hpp"
+#include "bench/interleaved_timing.hpp"
+#include "engine/render/gl/gl_render_target.hpp"
 #include "engine/scene/scene.hpp"
 #include "game/activities/colouring/playarea.hpp"
-#include "game/app/globals.hpp"
 
 namespace {
 
-constexpr int kW = 1024;
-constexpr int kH = 768;
-// A swipe of 1000 points in one move event: 1001 stamps.
+using tw_bench::GameRig;
+
 constexpr float kSwipe = 1000.f;
 constexpr int kStamps = 1001;
-
-// One colouring book on a live GL context, shared by the benchmarks.
-struct Book {
-    Book() {
-        std::string error;
-        gl = engine::HeadlessGlContext::create(error);
-        if (!gl) {
-            std::fprintf(stderr, "no headless GLES2: %s\n", error.c_str());
-            return;
-        }
-        renderer = std::make_unique<engine::GlRenderer>();
-        window = std::make_unique<engine::GlFramebuffer>(kW, kH);
-        context = std::make_unique<engine::Context>();
-        scope = std::make_unique<engine::ContextScope>(*context);
-        context->log().setEcho(false);
-        // TW_ASSETS points a build without its own pack at another build's.
-        const char* pack = std::getenv("TW_ASSETS");
-        context->files().addSearchPath(pack ? pack : TW_ASSET_DIR);
-        context->setRenderDevice(renderer.get());
-        context->director().setFrameSize({kW, kH});
-        context->director().setDesignResolutionSize({kW, kH});
-        isIphone5 = true;
-        iphoneX = 100;
-        context->director().runWithScene(Playarea::scene());
-        context->director().tick();
-        book = dynamic_cast<Playarea*>(context->director().getRunningScene()->getChildren().at(0));
-        renderer->warmUp(window->framebuffer(), kW, kH);
-    }
-    bool ok() const { return book != nullptr; }
-
-    std::unique_ptr<engine::HeadlessGlContext> gl;
-    std::unique_ptr<engine::GlRenderer> renderer;
-    std::unique_ptr<engine::GlFramebuffer> window;
-    std::unique_ptr<engine::Context> context;
-    std::unique_ptr<engine::ContextScope> scope;
-    Playarea* book = nullptr;
-};
-
-Book& theBook() {
-    static Book b;
-    return b;
-}
-
-// A diagonal swipe across the canvas, 1000 points long.
+// A diagonal swipe across the canvas, 1000 points long, in one move event.
 const engine::Vec2 kFrom{112.f, 84.f};
 const engine::Vec2 kTo{112.f + kSwipe * 0.8f, 84.f + kSwipe * 0.6f};
 
-void reportStamps(benchmark::State& state, uint64_t drawCalls) {
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kStamps);
-    state.counters["stamps_per_ms"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * kStamps / 1000.0, benchmark::Counter::kIsRate);
-    state.counters["draw_calls_per_move"] =
-        static_cast<double>(drawCalls) / static_cast<double>(std::max<int64_t>(1, state.iterations()));
+Playarea* bookOf(GameRig& rig) {
+    return dynamic_cast<Playarea*>(rig.director().getRunningScene()->getChildren().at(0));
 }
 
-// The game's own path: one move event of the book's touch handler.
-void BM_SwipeStamps(benchmark::State& state) {
-    Book& b = theBook();
-    if (!b.ok()) return state.SkipWithError("no GL");
-    b.book->canvas->clear({0, 0, 0, 0});
-    const uint64_t before = b.renderer->totalDrawCalls();
-    for (auto _ : state) {
-        b.book->paintSegment(kTo, kFrom);
-        glFinish();
-    }
-    reportStamps(state, b.renderer->totalDrawCalls() - before);
+const tw_bench::GameScreen& colouringBook() {
+    for (const auto& s : tw_bench::gameScreens())
+        if (std::string(s.name) == "ColouringBook") return s;
+    return tw_bench::gameScreens().back();
 }
-BENCHMARK(BM_SwipeStamps)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
 
-// Baseline: the same 1001 quads (brush texture, colour, blend, positions) built
-// by hand and handed to the canvas in a single draw.
-void BM_SwipeOneCallBaseline(benchmark::State& state) {
-    Book& b = theBook();
-    if (!b.ok()) return state.SkipWithError("no GL");
-    engine::Sprite& brush = *b.book->brush;
+engine::PixelImage canvasPixels(Playarea& book) {
+    return static_cast<engine::GlRenderTarget&>(book.canvas->target()).readPixels();
+}
+
+void BM_Swipe(benchmark::State& state) {
+    GameRig rig;
+    if (!rig.ok()) return state.SkipWithError(("no headless GLES2: " + rig.error()).c_str());
+    rig.show(&Playarea::scene);
+    Playarea* book = bookOf(rig);
+    if (!book) return state.SkipWithError("no colouring book");
+    engine::Sprite& brush = *book->brush;
+    brush.setColor({30, 140, 220});
+    brush.setScale(0.75f);
     const engine::Texture* texture = brush.getTexture();
     const float hw = texture->width() * brush.getScaleX() / 2.f;
     const float hh = texture->height() * brush.getScaleY() / 2.f;
@@ -124,37 +71,63 @@ void BM_SwipeOneCallBaseline(benchmark::State& state) {
         vertices.push_back({{p.x + hw, p.y + hh}, {1.f, 0.f}, colour});
         for (uint16_t k : {0, 1, 2, 2, 1, 3}) indices.push_back(static_cast<uint16_t>(base + k));
     }
-    engine::RenderTarget& target = b.book->canvas->target();
-    target.clear({0, 0, 0, 0});
-    const uint64_t before = b.renderer->totalDrawCalls();
-    for (auto _ : state) {
+    engine::RenderTarget& target = book->canvas->target();
+    const auto game = [&] {
+        target.clear({0, 0, 0, 0});
+        book->paintSegment(kTo, kFrom);
+        rig.renderer().finish();
+    };
+    const auto oneCall = [&] {
+        target.clear({0, 0, 0, 0});
         target.begin();
         target.sink().drawTriangles(texture, brush.getBlendFunc(), vertices, indices);
         target.end();
-        glFinish();
-    }
-    reportStamps(state, b.renderer->totalDrawCalls() - before);
+        rig.renderer().finish();
+    };
+    game();
+    const engine::PixelImage painted = canvasPixels(*book);
+    oneCall();
+    const size_t differ = tw_bench::differingPixels(painted, canvasPixels(*book));
+    if (differ != 0)
+        return state.SkipWithError(("the one call paints another canvas: " + std::to_string(differ)).c_str());
+    tw_bench::interleave(state, game, oneCall);
+    state.counters["stamps"] = kStamps;
 }
-BENCHMARK(BM_SwipeOneCallBaseline)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
+BENCHMARK(BM_Swipe)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(60);
 
-// A whole frame of the book: page, paint, frame, panels, drawing, buttons, the
-// clipped list of 99 pencils (each with its overlay) and the settings button.
-void BM_ColouringFrame(benchmark::State& state) {
-    Book& b = theBook();
-    if (!b.ok()) return state.SkipWithError("no GL");
-    b.book->paintSegment(kTo, kFrom);
-    int calls = 0;
-    for (auto _ : state) {
-        b.renderer->beginFrame(b.window->framebuffer(), kW, kH,
-                               {static_cast<float>(kW), static_cast<float>(kH)});
-        b.context->director().drawFrame(*b.renderer);
-        b.renderer->endFrame();
-        glFinish();
-        calls = b.renderer->drawCallsLastFrame();
-    }
-    state.counters["draw_calls_per_frame"] = calls;
+void BM_ColouringFill(benchmark::State& state) {
+    GameRig rig;
+    if (!rig.ok()) return state.SkipWithError(("no headless GLES2: " + rig.error()).c_str());
+    tw_bench::showScreen(rig, colouringBook());
+    Playarea* book = bookOf(rig);
+    if (!book) return state.SkipWithError("no colouring book");
+    const auto savings = [&](bool on) {
+        rig.renderer().setSkipEmptyRegions(on);
+        book->canvas->setClipToDrawn(on);
+    };
+    int calls = 0, wholeCalls = 0;
+    const auto now = [&] {
+        savings(true);
+        rig.draw();
+        calls = rig.renderer().drawCallsLastFrame();
+    };
+    const auto whole = [&] {
+        savings(false);
+        rig.draw();
+        wholeCalls = rig.renderer().drawCallsLastFrame();
+    };
+    now();
+    const engine::PixelImage saved = rig.readWindow();
+    whole();
+    const size_t differ = tw_bench::differingPixels(saved, rig.readWindow());
+    if (differ != 0)
+        return state.SkipWithError(("the savings change the picture: " + std::to_string(differ)).c_str());
+    tw_bench::interleave(state, now, whole);
+    savings(true);
+    state.counters["calls"] = calls;
+    state.counters["baseline_calls"] = wholeCalls;
 }
-BENCHMARK(BM_ColouringFrame)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
+BENCHMARK(BM_ColouringFill)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(60);
 
 }  // namespace
 

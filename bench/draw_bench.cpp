@@ -1,0 +1,127 @@
+// The engine's CPU per frame, GL excluded: walking the scene and handing its
+// draws to the renderer (transforms, texture look-ups, batching), up to the
+// flush. The baseline is the least that work can cost: copying the very
+// vertices and indices the renderer ends up with into buffers of their own,
+// checked byte for byte against the renderer's. Each timed iteration walks
+// the scene kRepeats times into one batch (and the baseline copies as many
+// frames' worth), so both run warm and well above the clock's resolution.
+//
+// Instructions per draw (the figure the README gives) come from callgrind on
+// the measured function alone, drawSceneOnce: scripts/draw-instructions.
+//
+//   LP_NUM_THREADS=2 build/release/bench/tw_draw_bench
+#include <benchmark/benchmark.h>
+
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_START_INSTRUMENTATION
+#define CALLGRIND_STOP_INSTRUMENTATION
+#endif
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "bench/game_screens.hpp"
+#include "bench/gl_replay.hpp"
+#include "bench/interleaved_timing.hpp"
+
+namespace tw_bench {
+
+// Kept out of line: callgrind counts exactly this (--toggle-collect).
+__attribute__((noinline)) void drawSceneOnce(GameRig& rig) {
+    rig.director().drawFrame(rig.renderer());
+}
+
+}  // namespace tw_bench
+
+namespace {
+
+using tw_bench::GameRig;
+
+constexpr int kRepeats = 16;
+
+struct Copy {
+    std::vector<engine::Vertex> vertices;
+    std::vector<uint16_t> indices;
+};
+
+void drawCpu(benchmark::State& state, const tw_bench::GameScreen& screen) {
+    GameRig rig;
+    if (!rig.ok()) return state.SkipWithError(("no headless GLES2: " + rig.error()).c_str());
+    tw_bench::showScreen(rig, screen);
+    engine::GlRenderer& renderer = rig.renderer();
+    const auto begin = [&] {
+        renderer.beginFrame(rig.window(), GameRig::kW, GameRig::kH, rig.director().getWinSize());
+    };
+    // Under callgrind (scripts/draw-instructions) only what follows is
+    // instrumented: getting here runs at the speed of the plain program.
+    CALLGRIND_START_INSTRUMENTATION;
+    begin();
+    tw_bench::drawSceneOnce(rig);
+    const Copy expected{{renderer.pendingVertices().begin(), renderer.pendingVertices().end()},
+                        {renderer.pendingIndices().begin(), renderer.pendingIndices().end()}};
+    renderer.endFrame();
+    Copy copy;
+    copy.vertices.reserve(expected.vertices.size() * kRepeats);
+    copy.indices.reserve(expected.indices.size() * kRepeats);
+    const auto copyFrames = [&](int frames) {
+        copy.vertices.clear();
+        copy.indices.clear();
+        for (int k = 0; k < frames; ++k) {
+            copy.vertices.insert(copy.vertices.end(), expected.vertices.begin(), expected.vertices.end());
+            copy.indices.insert(copy.indices.end(), expected.indices.begin(), expected.indices.end());
+        }
+        benchmark::DoNotOptimize(copy.vertices.data());
+        benchmark::DoNotOptimize(copy.indices.data());
+    };
+    copyFrames(1);
+    const bool same = copy.vertices.size() == expected.vertices.size() &&
+                      std::memcmp(copy.vertices.data(), expected.vertices.data(),
+                                  expected.vertices.size() * sizeof(engine::Vertex)) == 0 &&
+                      copy.indices == expected.indices;
+    if (!same) return state.SkipWithError("the baseline's vertices differ");
+
+    tw_bench::CaptureSink capture;
+    rig.director().drawFrame(capture);
+    size_t frames = 0;
+    tw_bench::interleave(
+        state,
+        [&] {
+            begin();
+            const double s = tw_bench::secondsOf([&] {
+                for (int k = 0; k < kRepeats; ++k) tw_bench::drawSceneOnce(rig);
+            });
+            const bool equal = renderer.pendingVertices().size() == expected.vertices.size() * kRepeats;
+            renderer.endFrame();
+            renderer.finish();
+            if (!equal) state.SkipWithError("a frame drew other vertices");
+            frames += kRepeats;
+            return s;
+        },
+        [&] { copyFrames(kRepeats); });
+    CALLGRIND_STOP_INSTRUMENTATION;
+    state.counters["draws"] = static_cast<double>(capture.draws.size());
+    state.counters["vertices"] = static_cast<double>(expected.vertices.size());
+    state.counters["frames"] = static_cast<double>(frames);
+}
+
+const bool kRegistered = [] {
+    // TW_BENCH_ITERATIONS: fewer frames under callgrind.
+    const char* n = std::getenv("TW_BENCH_ITERATIONS");
+    const int iterations = n && std::atoi(n) > 0 ? std::atoi(n) : 300;
+    for (const tw_bench::GameScreen& s : tw_bench::gameScreens())
+        benchmark::RegisterBenchmark((std::string("BM_DrawCpu/") + s.name).c_str(),
+                                     [&s](benchmark::State& state) { drawCpu(state, s); })
+            ->Unit(benchmark::kMicrosecond)
+            ->UseManualTime()
+            ->Iterations(iterations);
+    return true;
+}();
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,24 @@
+#pragma once
+// The screens the benchmarks visit, each shown past its intro animations; the
+// colouring book with a few strokes of paint on it.
+#include <functional>
+#include <vector>
+
+#include "bench/game_rig.hpp"
+
+namespace tw_bench {
+
+struct GameScreen {
+    const char* name;
+    engine::SceneFactory make;
+    // Frames played after the change (each drawn).
+    int frames;
+    // Run after those frames (null: nothing).
+    std::function<void(GameRig&)> prepare;
+};
+
+const std::vector<GameScreen>& gameScreens();
+// Shows `screen` on `rig`.
+void showScreen(GameRig& rig, const GameScreen& screen);
+
+}  // namespace tw_bench

@@ -1,0 +1,150 @@
+// The settings panel's Share: the painted colouring book drawn into a render
+// texture the size of the window, then saved as JPEG.
+//
+// BM_SharePicture: the engine's save (read back, handed to the worker,
+// encoded, written, finished) against plain glReadPixels of the same target
+// and libjpeg-turbo on that buffer, written the way the game must write it
+// (writeFileAtomically: a temporary file, synced, renamed over the old one;
+// that write alone is a third of the baseline here, on ext4). The two files
+// are checked byte for byte first.
+//
+// BM_ShareFrame: the frame in which Share is tapped (the panel draws the
+// activity into its render texture and hands the pixels on; the frame is
+// finished) against the same frame without the tap; the window's pictures are
+// checked equal first. Its ms and vs_max say how long such a frame takes.
+//
+//   LP_NUM_THREADS=2 build/release/bench/tw_share_bench
+#include <GLES2/gl2.h>
+#include <benchmark/benchmark.h>
+#include <jpeglib.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "bench/game_screens.hpp"
+#include "bench/interleaved_timing.hpp"
+#include "engine/assets/atomic_write.hpp"
+#include "engine/assets/file_utils.hpp"
+#include "engine/render/gl/gl_render_target.hpp"
+#include "engine/render/picture_writer.hpp"
+#include "engine/scene/render_texture.hpp"
+#include "engine/scene/scene.hpp"
+#include "game/activities/colouring/playarea.hpp"
+#include "game/screens/setting_pannel.hpp"
+
+namespace {
+
+using tw_bench::GameRig;
+using Bytes = std::vector<char>;
+
+const tw_bench::GameScreen& colouringBook() {
+    for (const auto& s : tw_bench::gameScreens())
+        if (std::string(s.name) == "ColouringBook") return s;
+    return tw_bench::gameScreens().back();
+}
+
+Playarea* bookOf(GameRig& rig) {
+    return dynamic_cast<Playarea*>(rig.director().getRunningScene()->getChildren().at(0));
+}
+
+Bytes fileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The plain way: the rows as read, bottom first, to libjpeg-turbo's defaults
+// at quality 90 (RGBA in, alpha left out), then one write.
+bool plainJpeg(uint32_t framebuffer, int w, int h, std::vector<uint8_t>& pixels, const std::string& path) {
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    std::vector<JSAMPROW> rows(static_cast<size_t>(h));
+    for (int y = 0; y < h; ++y) rows[size_t(y)] = pixels.data() + size_t(h - 1 - y) * size_t(w) * 4;
+    jpeg_compress_struct cinfo{};
+    jpeg_error_mgr err{};
+    cinfo.err = jpeg_std_error(&err);
+    jpeg_create_compress(&cinfo);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &out, &size);
+    cinfo.image_width = JDIMENSION(w);
+    cinfo.image_height = JDIMENSION(h);
+    cinfo.input_components = 4;
+    cinfo.in_color_space = JCS_EXT_RGBA;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, 90, TRUE);
+    jpeg_start_compress(&cinfo, TRUE);
+    jpeg_write_scanlines(&cinfo, rows.data(), JDIMENSION(h));
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    std::string error;
+    const bool ok = engine::writeFileAtomically(path, std::span<const uint8_t>(out, size), error);
+    std::free(out);
+    return ok;
+}
+
+void BM_SharePicture(benchmark::State& state) {
+    GameRig rig;
+    if (!rig.ok()) return state.SkipWithError(("no headless GLES2: " + rig.error()).c_str());
+    tw_bench::showScreen(rig, colouringBook());
+    Playarea* book = bookOf(rig);
+    if (!book) return state.SkipWithError("no colouring book");
+    auto picture = engine::RenderTexture::create(GameRig::kW, GameRig::kH);
+    picture->setPosition(GameRig::kW / 2.f, GameRig::kH / 2.f);
+    picture->begin();
+    book->settingPanel->settingMenu->setVisible(false);
+    picture->drawNode(*book);
+    book->settingPanel->settingMenu->setVisible(true);
+    picture->end();
+    auto& target = static_cast<engine::GlRenderTarget&>(picture->target());
+    const std::string dir = rig.context().files().getWritablePath();
+    std::vector<uint8_t> pixels(size_t(GameRig::kW) * GameRig::kH * 4);
+    bool saved = false;
+    const auto engine = [&] {
+        picture->saveToFile("engine.jpg", engine::ImageFormat::Jpeg, [&](bool ok) { saved = ok; });
+        rig.context().pictures().finishAll();
+    };
+    const auto plain = [&] {
+        plainJpeg(target.framebuffer(), GameRig::kW, GameRig::kH, pixels, dir + "plain.jpg");
+    };
+    engine();
+    plain();
+    if (!saved) return state.SkipWithError("the engine did not save the picture");
+    if (fileBytes(dir + "engine.jpg") != fileBytes(dir + "plain.jpg"))
+        return state.SkipWithError("the two pictures differ");
+    tw_bench::interleave(state, engine, plain);
+    state.counters["jpeg_kb"] = static_cast<double>(fileBytes(dir + "engine.jpg").size()) / 1024.0;
+}
+BENCHMARK(BM_SharePicture)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(40);
+
+void BM_ShareFrame(benchmark::State& state) {
+    GameRig rig;
+    if (!rig.ok()) return state.SkipWithError(("no headless GLES2: " + rig.error()).c_str());
+    tw_bench::showScreen(rig, colouringBook());
+    Playarea* book = bookOf(rig);
+    if (!book) return state.SkipWithError("no colouring book");
+    SettingPannel& panel = *book->settingPanel;
+    const auto share = [&] {
+        // The tap's own pulse would make the next tap wait: each is a first tap.
+        panel.shareItem->stopAllActions();
+        panel.menuItemFunction(panel.shareItem);
+        rig.draw();
+    };
+    const auto plain = [&] { rig.draw(); };
+    share();
+    rig.context().pictures().finishAll();
+    const engine::PixelImage shared = rig.readWindow();
+    plain();
+    if (tw_bench::differingPixels(shared, rig.readWindow()) != 0)
+        return state.SkipWithError("the share changes the window's picture");
+    tw_bench::interleave(state, share, plain);
+    rig.context().pictures().finishAll();
+}
+BENCHMARK(BM_ShareFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(40);
+
+}  // namespace
+
+BENCHMARK_MAIN();
