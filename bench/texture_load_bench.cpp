@@ -136,13 +136,24 @@ void textureLoad(benchmark::State& state, bool ahead) {
     engineLoad(rig, names, ahead, loaded);
     plainLoad(names, plain);
     if (loaded.size() != plain.textures.size()) return state.SkipWithError("the two loaded other files");
+    // Where the renderer keeps each image: its quad's corner uvs, as the device
+    // gets them (under a blend that never cuts a quad to its content).
     const int page = rig.renderer().atlasPageSize();
+    engine::GlRenderer::DeviceDraw where;
+    const engine::Vertex corner[4] = {{{0, 0}, {0, 0}, {255, 255, 255, 255}},
+                                      {{1, 0}, {1, 0}, {255, 255, 255, 255}},
+                                      {{0, 1}, {0, 1}, {255, 255, 255, 255}},
+                                      {{1, 1}, {1, 1}, {255, 255, 255, 255}}};
     for (size_t i = 0; i < loaded.size(); ++i) {
-        const engine::Texture::DeviceView& v = loaded[i]->device;
+        if (!rig.renderer().resolveDraw(loaded[i], {engine::gl_factor::kOne, engine::gl_factor::kZero},
+                                        corner, where))
+            return state.SkipWithError(("no texture for " + names[i]).c_str());
         const int w = plain.widths[i], h = plain.heights[i];
-        const int x = v.mapped ? int(std::lround(v.u0 * page)) : 0,
-                  y = v.mapped ? int(std::lround(v.v0 * page)) : 0;
-        if (tw_bench::differingPixels(texels(v.name, x, y, w, h), texels(plain.textures[i], 0, 0, w, h)) != 0)
+        const bool own = where.vertices[3].uv.x == 1.f && where.vertices[3].uv.y == 1.f;
+        const int x = own ? 0 : int(std::lround(where.vertices[0].uv.x * page));
+        const int y = own ? 0 : int(std::lround(where.vertices[0].uv.y * page));
+        if (tw_bench::differingPixels(texels(where.texture, x, y, w, h),
+                                      texels(plain.textures[i], 0, 0, w, h)) != 0)
             return state.SkipWithError(("texels differ for " + names[i]).c_str());
     }
     engineRelease(rig);
