@@ -24,11 +24,18 @@ unsigned BackgroundWork::defaultThreads() {
 
 void BackgroundWork::start() {
     started_ = true;
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    // Built without threads: making one would fail, and there an exception
+    // does not come back. Tasks run where they are posted (and the wanted
+    // count goes unread, which clang would call an error).
+    (void)wanted_;
+#else
     try {
         for (unsigned i = 0; i < wanted_; ++i) threads_.emplace_back([this] { run(); });
     } catch (const std::system_error&) {
         // Whatever could be made serves; with none, tasks run where posted.
     }
+#endif
 }
 
 void BackgroundWork::post(std::function<void()> task) {
