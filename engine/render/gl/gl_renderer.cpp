@@ -541,7 +541,10 @@ void GlRenderer::drawTriangles(const Texture* texture, BlendFunc blend, std::spa
                                std::span<const uint16_t> indices) {
     if (!ok() || vertices.empty() || indices.empty()) return;
     if (vertices.size() > kMaxVertices) {
-        log("renderer: a draw of %zu vertices is too large, skipped", vertices.size());
+        // Once: a node that sends such draws sends them every frame.
+        if (!reportedLargeDraw_)
+            log("renderer: a draw of %zu vertices is too large, skipped", vertices.size());
+        reportedLargeDraw_ = true;
         return;
     }
     append(texture, blend, vertices, indices.data(), indices.size());
