@@ -8,6 +8,10 @@
 // that write alone is a third of the baseline here, on ext4). The two files
 // are checked byte for byte first.
 //
+// BM_SharePictureWork: the same with the engine's own work done on the
+// calling thread (the read-back and the very function the worker runs), so
+// what the hand-over to the worker costs shows as the difference.
+//
 // BM_ShareFrame: the frame in which Share is tapped (the panel draws the
 // activity into its render texture and hands the pixels on; the frame is
 // finished) against the same frame without the tap; the window's pictures are
@@ -115,10 +119,30 @@ void BM_SharePicture(benchmark::State& state) {
     if (!saved) return state.SkipWithError("the engine did not save the picture");
     if (fileBytes(dir + "engine.jpg") != fileBytes(dir + "plain.jpg"))
         return state.SkipWithError("the two pictures differ");
-    tw_bench::interleave(state, engine, plain);
+    std::vector<uint8_t> rows;
+    const auto inPlace = [&] {
+        rig.renderer().readPixelRows(target.framebuffer(), GameRig::kW, GameRig::kH, rows);
+        std::string error;
+        saved = engine::PictureWriter::encodeAndWrite(dir + "in_place.jpg", engine::ImageFormat::Jpeg, rows,
+                                                      GameRig::kW, GameRig::kH, true, error);
+    };
+    if (state.range(0) == 1) {
+        inPlace();
+        if (!saved || fileBytes(dir + "in_place.jpg") != fileBytes(dir + "plain.jpg"))
+            return state.SkipWithError("the two pictures differ");
+        tw_bench::interleave(state, inPlace, plain);
+    } else {
+        tw_bench::interleave(state, engine, plain);
+    }
     state.counters["jpeg_kb"] = static_cast<double>(fileBytes(dir + "engine.jpg").size()) / 1024.0;
 }
-BENCHMARK(BM_SharePicture)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(40);
+BENCHMARK(BM_SharePicture)->Arg(0)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(40);
+BENCHMARK(BM_SharePicture)
+    ->Name("BM_SharePictureWork")
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(40);
 
 void BM_ShareFrame(benchmark::State& state) {
     GameRig rig;
