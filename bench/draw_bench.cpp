@@ -52,7 +52,10 @@ struct Copy {
 void drawCpu(benchmark::State& state, const tw_bench::GameScreen& screen) {
     GameRig rig;
     if (!rig.ok()) return state.SkipWithError(("no headless GLES2: " + rig.error()).c_str());
-    tw_bench::showScreen(rig, screen);
+    // TW_BENCH_DRAWN: fewer frames drawn on the way there (under callgrind
+    // the software rasteriser is the slow part of the run).
+    const char* drawn = std::getenv("TW_BENCH_DRAWN");
+    tw_bench::showScreen(rig, screen, drawn ? std::atoi(drawn) : -1);
     engine::GlRenderer& renderer = rig.renderer();
     const auto begin = [&] {
         renderer.beginFrame(rig.window(), GameRig::kW, GameRig::kH, rig.director().getWinSize());

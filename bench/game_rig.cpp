@@ -53,9 +53,14 @@ GameRig::~GameRig() {
     if (!tmp_.empty()) std::filesystem::remove_all(tmp_, ec);
 }
 
-void GameRig::show(const engine::SceneFactory& make, int frames) {
+void GameRig::show(const engine::SceneFactory& make, int frames, int drawn) {
     director().replaceScene(make);
-    for (int i = 0; i < frames; ++i) frame();
+    for (int i = 0; i < frames; ++i) {
+        if (drawn < 0 || i >= frames - drawn)
+            frame();
+        else
+            director().tick();
+    }
 }
 
 void GameRig::frame() {

@@ -35,9 +35,10 @@ public:
     engine::GlRenderer& renderer() { return *renderer_; }
     uint32_t window() const { return window_->framebuffer(); }
 
-    // Replaces the running scene and plays `frames` frames (each drawn), so
-    // intro animations are over and every image is uploaded.
-    void show(const engine::SceneFactory& make, int frames = 150);
+    // Replaces the running scene and plays `frames` frames, the last `drawn`
+    // of them drawn (all by default), so intro animations are over and every
+    // image is uploaded.
+    void show(const engine::SceneFactory& make, int frames = 150, int drawn = -1);
     // One game frame: update, draw, finished on the device.
     void frame();
     // Draws the current state again (no update), finished: the same picture

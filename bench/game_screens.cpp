@@ -50,8 +50,8 @@ const std::vector<GameScreen>& gameScreens() {
     return screens;
 }
 
-void showScreen(GameRig& rig, const GameScreen& screen) {
-    rig.show(screen.make, screen.frames);
+void showScreen(GameRig& rig, const GameScreen& screen, int drawn) {
+    rig.show(screen.make, screen.frames, drawn);
     if (screen.prepare) screen.prepare(rig);
 }
 

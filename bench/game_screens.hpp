@@ -18,7 +18,7 @@ struct GameScreen {
 };
 
 const std::vector<GameScreen>& gameScreens();
-// Shows `screen` on `rig`.
-void showScreen(GameRig& rig, const GameScreen& screen);
+// Shows `screen` on `rig`; only the last `drawn` frames are drawn when given.
+void showScreen(GameRig& rig, const GameScreen& screen, int drawn = -1);
 
 }  // namespace tw_bench
