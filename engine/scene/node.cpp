@@ -216,9 +216,21 @@ void Node::onEnter() {
     // node keeps it at hand (it changes only through onExit and onEnter).
     scene_ = parent_ && parent_->running_ ? parent_->scene_ : dynamic_cast<Scene*>(getRoot());
     running_ = true;
-    // By index: a child's onEnter may add siblings.
-    for (size_t i = 0; i < children_.size(); ++i)
-        if (!children_[i]->running_) children_[i]->onEnter();
+    // By index: a child's onEnter may add siblings. Children already running
+    // (a tree that ran on its own, now put under this node) keep running but
+    // are in this scene now.
+    for (size_t i = 0; i < children_.size(); ++i) {
+        if (!children_[i]->running_)
+            children_[i]->onEnter();
+        else
+            children_[i]->keepScene(scene_);
+    }
+}
+
+void Node::keepScene(Scene* scene) {
+    scene_ = scene;
+    for (const auto& c : children_)
+        if (c->running_) c->keepScene(scene);
 }
 
 void Node::onExit() {

@@ -219,6 +219,8 @@ protected:
 
 private:
     void sortChildren() const;
+    // Sets the scene of this running node and its running descendants.
+    void keepScene(Scene* scene);
     void makeTransform() const;
     template <class M>
     static std::string methodKey(M method) {

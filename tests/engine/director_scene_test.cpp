@@ -1,4 +1,5 @@
 #include "director_test_layer.hpp"
+#include "engine/actions/actions.hpp"
 #include "engine/core/director.hpp"
 #include "engine/render/texture_cache.hpp"
 #include "engine/scene/sprite.hpp"
@@ -121,6 +122,43 @@ TEST_F(DirectorSceneTest, AskingSceneMustBeTheRunningOne) {
     director().setActingScene(running);
     EXPECT_TRUE(director().replaceScene(make("new", &next)));
     director().setActingScene(nullptr);
+}
+
+// An action acts for its node's scene, which a running node keeps at hand: a
+// node moved to another scene, or out of every one, acts for where it is now.
+TEST_F(DirectorSceneTest, AnActionActsForTheSceneItsNodeIsInNow) {
+    Scene* running = director().getRunningScene();
+    Scene other;
+    other.onEnter();
+    auto looseRoot = std::make_unique<Node>();
+    looseRoot->onEnter();
+    auto made = std::make_unique<Node>();
+    Node* mover = made.get();
+    Node* leaf = mover->addChild(std::make_unique<Node>());
+    // Where the leaf's next action finds itself acting from.
+    const auto actsFor = [&] {
+        const Scene* seen = nullptr;
+        bool ran = false;
+        leaf->runAction(act::callFunc([&] {
+            ran = true;
+            seen = director().actingScene();
+        }));
+        for (int i = 0; i < 3 && !ran; ++i) director().tick();
+        EXPECT_TRUE(ran);
+        return seen;
+    };
+    running->addChild(std::move(made));
+    EXPECT_EQ(actsFor(), running);
+    other.addChild(mover->getParent()->detachChild(mover));
+    EXPECT_EQ(actsFor(), &other) << "moved to a scene that is not the running one";
+    looseRoot->addChild(mover->getParent()->detachChild(mover));
+    EXPECT_EQ(actsFor(), nullptr) << "in no scene";
+    // A tree that ran on its own, put into the running scene whole.
+    Node* loose = running->addChild(std::move(looseRoot));
+    EXPECT_EQ(actsFor(), running);
+    EXPECT_EQ(leaf->getScene(), running);
+    running->removeChild(loose);
+    other.onExit();
 }
 
 TEST_F(DirectorSceneTest, PushPausesTheSceneBelowAndPopResumesIt) {
