@@ -2,6 +2,7 @@
 // scale, the layer pivot, and conversions between spaces.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <ostream>
 #include <string>
 
@@ -103,44 +104,61 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return info.param.name; });
 
 // The node-to-parent transform is kept between frames: every setter that
-// changes it must show in the next box.
+// changes it, and every change above the node, must show in the next box and
+// world transform.
 TEST(NodeGeometry, AKeptTransformFollowsEverySetter) {
     testing::ActionTestClock clock;
     struct Case {
         const char* what;
-        void (*change)(Node&);
+        void (*change)(Node& node, Node& parent, Node& other);
     };
     const Case cases[] = {
-        {"position", [](Node& n) { n.setPosition(5, 6); }},
-        {"position x", [](Node& n) { n.setPositionX(-20); }},
-        {"position y", [](Node& n) { n.setPositionY(33); }},
+        {"position", [](Node& n, Node&, Node&) { n.setPosition(5, 6); }},
+        {"position x", [](Node& n, Node&, Node&) { n.setPositionX(-20); }},
+        {"position y", [](Node& n, Node&, Node&) { n.setPositionY(33); }},
         {"anchor",
-         [](Node& n) {
+         [](Node& n, Node&, Node&) {
              n.setAnchorPoint({1.f, 0.f});
          }},
         {"content size",
-         [](Node& n) {
+         [](Node& n, Node&, Node&) {
              n.setContentSize({10, 90});
          }},
-        {"ignore anchor", [](Node& n) { n.setIgnoreAnchorPointForPosition(true); }},
-        {"scale", [](Node& n) { n.setScale(2.f); }},
-        {"scale x, y", [](Node& n) { n.setScale(-1.f, 0.5f); }},
-        {"scale x", [](Node& n) { n.setScaleX(3.f); }},
-        {"scale y", [](Node& n) { n.setScaleY(0.f); }},
-        {"rotation", [](Node& n) { n.setRotation(45.f); }},
+        {"ignore anchor", [](Node& n, Node&, Node&) { n.setIgnoreAnchorPointForPosition(true); }},
+        {"scale", [](Node& n, Node&, Node&) { n.setScale(2.f); }},
+        {"scale x, y", [](Node& n, Node&, Node&) { n.setScale(-1.f, 0.5f); }},
+        {"scale x", [](Node& n, Node&, Node&) { n.setScaleX(3.f); }},
+        {"scale y", [](Node& n, Node&, Node&) { n.setScaleY(0.f); }},
+        {"rotation", [](Node& n, Node&, Node&) { n.setRotation(45.f); }},
+        {"parent moved", [](Node&, Node& p, Node&) { p.setPosition(-7, 12); }},
+        {"parent scaled and turned",
+         [](Node&, Node& p, Node&) {
+             p.setScale(0.5f, 3.f);
+             p.setRotation(-30.f);
+         }},
+        {"moved under another parent", [](Node& n, Node& p, Node& o) { o.addChild(p.detachChild(&n)); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Node kept, fresh;
-        for (Node* n : {&kept, &fresh}) {
+        Node keptParent, keptOther, freshParent, freshOther;
+        Node* kept = keptParent.addChild(std::make_unique<Node>());
+        Node* fresh = freshParent.addChild(std::make_unique<Node>());
+        for (Node* other : {&keptOther, &freshOther}) {
+            other->setPosition(300, -40);
+            other->setRotation(90.f);
+        }
+        for (Node* n : {kept, fresh}) {
             n->setContentSize({100, 50});
             n->setAnchorPoint({0.5f, 0.5f});
             n->setPosition(200, 100);
         }
-        (void)kept.boundingBox();
-        c.change(kept);
-        c.change(fresh);
-        EXPECT_EQ(kept.boundingBox(), fresh.boundingBox());
+        (void)kept->boundingBox();
+        (void)kept->nodeToWorldTransform();
+        c.change(*kept, keptParent, keptOther);
+        c.change(*fresh, freshParent, freshOther);
+        EXPECT_EQ(kept->boundingBox(), fresh->boundingBox());
+        EXPECT_EQ(kept->nodeToWorldTransform(), fresh->nodeToWorldTransform());
+        EXPECT_EQ(kept->convertToNodeSpace({10, 10}), fresh->convertToNodeSpace({10, 10}));
     }
 }
 

@@ -129,6 +129,10 @@ TEST_F(SpriteDrawTest, AKeptQuadFollowsEveryChangeOfTheSprite) {
         {"flipped x", [](Sprite& s, Node&) { s.setFlippedX(true); }},
         {"flipped y", [](Sprite& s, Node&) { s.setFlippedY(true); }},
         {"another image", [](Sprite& s, Node&) { s.setTexture("fish_2.png"); }},
+        {"another size",
+         [](Sprite& s, Node&) {
+             s.setContentSize({30, 12});
+         }},
         {"blend", [](Sprite& s, Node&) { s.setBlendFunc(BlendFunc::additive()); }},
     };
     for (const Case& c : cases) {

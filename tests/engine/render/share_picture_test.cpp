@@ -8,8 +8,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/assets/file_utils.hpp"
 #include "engine/base/log.hpp"
@@ -21,12 +24,14 @@
 #include "engine/render/gl/gl_renderer.hpp"
 #include "engine/render/gl/pixel_image.hpp"
 #include "engine/render/image_codec.hpp"
+#include "engine/scene/render_texture.hpp"
 #include "engine/scene/scene.hpp"
 #include "engine/scene/sprite.hpp"
 #include "game/app/globals.hpp"
 #include "game/kit/layer_kit.hpp"
 #include "game/screens/setting_pannel.hpp"
 #include "gl_fixture.hpp"
+#include "tests/fixtures/disk_full.hpp"
 
 using engine::Vec2;
 using tw_test::Rgba;
@@ -168,12 +173,15 @@ TEST_F(SharePicture, SavedJpegShowsTheActivityWithoutTheRowThatTheWindowShows) {
     SettingPannel& panel = *host_->panel;
     bool fileAtCall = false;
     engine::RgbaImage picture;
+    std::vector<char> bytesAtCall;
     int calls = 0;
     context_->host().registerService("ShowShareDailog", [&] {
         ++calls;
         fileAtCall = std::filesystem::exists(picturePath());
         // Complete when the host gets it, not merely created.
         engine::decodeImage(picturePath(), picture);
+        std::ifstream in(picturePath(), std::ios::binary);
+        bytesAtCall.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     });
 
     tap(panel.settingButton);
@@ -183,11 +191,27 @@ TEST_F(SharePicture, SavedJpegShowsTheActivityWithoutTheRowThatTheWindowShows) {
     const engine::PixelImage screen = frame();
     // Encoded and written on a worker thread: the host hears of it on the
     // first tick after the file is complete.
+    EXPECT_EQ(calls, 0) << "not before the picture is written";
     context_->background().drain();
     context_->director().tick();
 
     ASSERT_EQ(calls, 1);
     EXPECT_TRUE(fileAtCall);
+    {
+        // The bytes the panel wrote when it saved on the frame itself: the
+        // same canvas drawn the same way, saved before returning.
+        auto canvas = engine::RenderTexture::create(kW, kH);
+        canvas->begin();
+        panel.settingMenu->setVisible(false);
+        canvas->drawNode(*host_);
+        panel.settingMenu->setVisible(true);
+        canvas->end();
+        ASSERT_TRUE(canvas->saveToFile("at_once.jpg", engine::ImageFormat::Jpeg));
+        std::ifstream in(dir_ / "data" / "at_once.jpg", std::ios::binary);
+        const std::vector<char> atOnce{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        EXPECT_FALSE(atOnce.empty());
+        EXPECT_TRUE(bytesAtCall == atOnce) << "the picture differs from the one saved at once";
+    }
     ASSERT_EQ(picture.width, kW);
     ASSERT_EQ(picture.height, kH);
     {
@@ -222,6 +246,46 @@ TEST_F(SharePicture, SavedJpegShowsTheActivityWithoutTheRowThatTheWindowShows) {
     }
     EXPECT_TRUE(tw_test::near(at(picture, {900, 600}), kTop, 8));
     EXPECT_TRUE(panel.settingMenu->isVisible());
+}
+
+// A picture the worker cannot write: no dialog, one line saying why, and the
+// game goes on with the row shown.
+TEST_F(SharePicture, APictureThatCannotBeWrittenIsNotOffered) {
+    SettingPannel& panel = *host_->panel;
+    int calls = 0;
+    context_->host().registerService("ShowShareDailog", [&] { ++calls; });
+    // A folder under a plain file cannot exist, whoever runs the test.
+    const std::filesystem::path blocker = dir_ / "a_file";
+    std::ofstream(blocker) << "x";
+    struct Case {
+        const char* what;
+        bool underAFile;
+        bool diskFull;
+    };
+    for (const Case& c : {Case{"unwritable folder", true, false}, Case{"full disk", false, true}}) {
+        SCOPED_TRACE(c.what);
+        context_->files().setWritablePath(c.underAFile ? (blocker / "data").string() + "/"
+                                                       : (dir_ / "data").string() + "/");
+        std::filesystem::remove(picturePath());
+        tap(panel.settingButton);
+        context_->director().advance(1.2);
+        ASSERT_EQ(panel.isOpen, 1);
+        context_->log().clear();
+        {
+            std::optional<tw_test::DiskFullAfter> full;
+            if (c.diskFull) full.emplace(1024);
+            tap(panel.shareItem);
+            frame();
+            context_->background().drain();
+        }
+        context_->director().advance(1.0);
+        EXPECT_EQ(calls, 0);
+        EXPECT_EQ(context_->log().count(SettingPannel::kPictureName), 1u);
+        EXPECT_FALSE(std::filesystem::exists(picturePath())) << "no part of a picture left";
+        EXPECT_TRUE(panel.settingMenu->isVisible());
+        tap(panel.settingButton);
+        context_->director().advance(1.2);
+    }
 }
 
 }  // namespace
