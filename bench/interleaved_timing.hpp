@@ -6,6 +6,7 @@
 //
 // The iteration's manual time is the subject's alone; the counters say
 //   ms           the subject's median, milliseconds
+//   max_ms       the subject's slowest iteration (a frame's budget is its worst)
 //   baseline_ms  the baseline's median
 //   vs_baseline  the median of the per-iteration ratios subject / baseline
 //   vs_min, vs_max  the smallest and largest of those ratios
@@ -59,6 +60,8 @@ void interleave(benchmark::State& state, Subject&& subject, Baseline&& baseline)
         ratios.push_back(b > 0 ? s / b : 0.0);
     }
     state.counters["ms"] = median(subjects) * 1e3;
+    if (!subjects.empty())
+        state.counters["max_ms"] = *std::max_element(subjects.begin(), subjects.end()) * 1e3;
     state.counters["baseline_ms"] = median(baselines) * 1e3;
     state.counters["vs_baseline"] = median(ratios);
     if (!ratios.empty()) {
