@@ -10,10 +10,10 @@ using engine::ParseOutcome;
 TEST(CommandLine, OptionsSetWhatTheySay) {
     HostOptions o;
     std::string error;
-    ASSERT_EQ(engine::parseCommandLine(
-                  {"--assets", "art", "--data-dir=out", "--window", "800x600", "--headless", "--script",
-                   "s.txt", "--shots", "shots", "--seed", "9", "--mute", "--max-frames", "600", "--finish-frames"},
-                  o, error),
+    ASSERT_EQ(engine::parseCommandLine({"--assets", "art", "--data-dir=out", "--window", "800x600",
+                                        "--headless", "--script", "s.txt", "--shots", "shots", "--seed", "9",
+                                        "--mute", "--max-frames", "600", "--finish-frames"},
+                                       o, error),
               ParseOutcome::Run)
         << error;
     EXPECT_EQ(o.assetOverrideDir, "art");
