@@ -8,37 +8,13 @@
 #include <string>
 
 #include "engine/render/gl/pixel_image.hpp"
+#include "engine/render/gl/sprite_shaders.hpp"
 #include "engine/render/image_codec.hpp"
 #include "engine/render/texture.hpp"
 
 namespace tw_bench {
 
 namespace {
-
-// The renderer's own shaders: the same arithmetic gives the same pixels.
-constexpr const char* kVertexShader = R"(
-attribute vec2 a_pos;
-attribute vec2 a_uv;
-attribute vec4 a_color;
-uniform vec4 u_projection;
-varying vec2 v_uv;
-varying vec4 v_color;
-void main() {
-    gl_Position = vec4(a_pos * u_projection.xy + u_projection.zw, 0.0, 1.0);
-    v_uv = a_uv;
-    v_color = a_color;
-}
-)";
-
-constexpr const char* kFragmentShader = R"(
-precision mediump float;
-uniform sampler2D u_texture;
-varying vec2 v_uv;
-varying vec4 v_color;
-void main() {
-    gl_FragColor = texture2D(u_texture, v_uv) * v_color;
-}
-)";
 
 GLuint compile(GLenum type, const char* source) {
     GLuint shader = glCreateShader(type);
@@ -106,7 +82,9 @@ void CaptureSink::popScissor() {
 GlReplay::GlReplay(const CaptureSink& capture, engine::Size points) : draws_(capture.draws), points_(points) {
     const char* ext = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
     if (!ext || !std::strstr(ext, "GL_OES_element_index_uint")) return;
-    GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader), fs = compile(GL_FRAGMENT_SHADER, kFragmentShader);
+    // The renderer's own program: the same arithmetic gives the same pixels.
+    GLuint vs = compile(GL_VERTEX_SHADER, engine::gl_shaders::kSpriteVertex),
+           fs = compile(GL_FRAGMENT_SHADER, engine::gl_shaders::kSpriteFragment);
     if (vs && fs) {
         program_ = glCreateProgram();
         glAttachShader(program_, vs);

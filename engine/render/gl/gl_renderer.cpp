@@ -17,6 +17,7 @@
 #include "engine/core/context.hpp"
 #include "engine/render/gl/gl_render_target.hpp"
 #include "engine/render/gl/gl_sampling.hpp"
+#include "engine/render/gl/sprite_shaders.hpp"
 #include "engine/render/image_codec.hpp"
 #include "engine/render/quad_trim.hpp"
 #include "engine/render/texture.hpp"
@@ -33,31 +34,6 @@ static_assert(sizeof(Vertex) == 20, "vertices are uploaded as they are");
 static_assert(offsetof(Vertex, uv) == 8 && offsetof(Vertex, color) == 16);
 
 namespace {
-
-// Both the image and the vertex colour are premultiplied, so their product is too.
-constexpr const char* kVertexShader = R"(
-attribute vec2 a_pos;
-attribute vec2 a_uv;
-attribute vec4 a_color;
-uniform vec4 u_projection;
-varying vec2 v_uv;
-varying vec4 v_color;
-void main() {
-    gl_Position = vec4(a_pos * u_projection.xy + u_projection.zw, 0.0, 1.0);
-    v_uv = a_uv;
-    v_color = a_color;
-}
-)";
-
-constexpr const char* kFragmentShader = R"(
-precision mediump float;
-uniform sampler2D u_texture;
-varying vec2 v_uv;
-varying vec4 v_color;
-void main() {
-    gl_FragColor = texture2D(u_texture, v_uv) * v_color;
-}
-)";
 
 constexpr GLuint kPosAttrib = 0, kUvAttrib = 1, kColorAttrib = 2;
 constexpr size_t kMaxVertices = 65535;
@@ -166,8 +142,8 @@ GlRenderer::GlRenderer() : id_(nextRendererId++) {
     GLint maxSide = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSide);
     if (maxSide > 0) maxTextureSide_ = std::min(maxTextureSide_, static_cast<int>(maxSide));
-    GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader);
-    GLuint fs = compile(GL_FRAGMENT_SHADER, kFragmentShader);
+    GLuint vs = compile(GL_VERTEX_SHADER, engine::gl_shaders::kSpriteVertex);
+    GLuint fs = compile(GL_FRAGMENT_SHADER, engine::gl_shaders::kSpriteFragment);
     if (vs && fs) {
         program_ = glCreateProgram();
         glAttachShader(program_, vs);
