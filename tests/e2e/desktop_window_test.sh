@@ -153,7 +153,7 @@ run_game() {  # NAME ARGS...
   game=$!
   pids+=("$game")
   wait_log "host: Main_Screen takes input" 60
-  win=$(xdotool search --sync --onlyvisible --name '^Tidewyn Vaskel Checkup$' | head -n 1)
+  win=$(timeout 60 xdotool search --sync --onlyvisible --name '^Tidewyn Vaskel Checkup$' | head -n 1 || true)
   [ -n "$win" ] || fail "$name: no window"
   # The window manager's frame is there once the window is managed.
   until=$(deadline 20)
@@ -164,12 +164,22 @@ run_game() {  # NAME ARGS...
 }
 
 end_game() {  # NAME
-  # As a player closes it: the window manager's Close (Alt+F4).
-  xdotool windowactivate --sync "$win" key --clearmodifiers alt+F4
-  local code=0
+  # As a player closes it: the window manager's Close (Alt+F4). On a loaded
+  # machine the window can miss being made active (activation waits on the
+  # window manager, for good), so each try has a time limit and the keys are
+  # sent again until the game says it closed its window.
+  local code=0 tries=0 until
+  until=$(deadline 90)
+  until log | grep -q "host: window closed after"; do
+    [ $SECONDS -lt "$until" ] || fail "$1: Alt+F4 never closed the window"
+    tries=$((tries + 1))
+    [ "$tries" -eq 1 ] || echo "$1: Alt+F4 again (try $tries)"
+    timeout 10 xdotool windowactivate --sync "$win" key --clearmodifiers alt+F4 || true
+    local again=$((SECONDS + 5))
+    while [ $SECONDS -lt $again ] && ! log | grep -q "host: window closed after"; do sleep 0.1; done
+  done
   wait "$game" || code=$?
   [ "$code" -eq 0 ] || fail "$1: the game exited with $code"
-  log | grep -q "host: window closed after" || fail "$1: the game did not close its window"
   if grep -v -E '^(CRITICAL: |ALSA)' run/terminal.txt | grep -q .; then
     cat run/terminal.txt >&2
     fail "$1: the terminal got more than warnings"
