@@ -8,26 +8,13 @@
 #include <string>
 
 #include "engine/render/gl/pixel_image.hpp"
-#include "engine/render/gl/sprite_shaders.hpp"
+#include "engine/render/gl/sprite_program.hpp"
 #include "engine/render/image_codec.hpp"
 #include "engine/render/texture.hpp"
 
 namespace tw_bench {
 
 namespace {
-
-GLuint compile(GLenum type, const char* source) {
-    GLuint shader = glCreateShader(type);
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    GLint ok = 0;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        glDeleteShader(shader);
-        return 0;
-    }
-    return shader;
-}
 
 GLuint uploadImage(const engine::PixelImage& image) {
     GLuint name = 0;
@@ -83,25 +70,8 @@ GlReplay::GlReplay(const CaptureSink& capture, engine::Size points) : draws_(cap
     const char* ext = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
     if (!ext || !std::strstr(ext, "GL_OES_element_index_uint")) return;
     // The renderer's own program: the same arithmetic gives the same pixels.
-    GLuint vs = compile(GL_VERTEX_SHADER, engine::gl_shaders::kSpriteVertex),
-           fs = compile(GL_FRAGMENT_SHADER, engine::gl_shaders::kSpriteFragment);
-    if (vs && fs) {
-        program_ = glCreateProgram();
-        glAttachShader(program_, vs);
-        glAttachShader(program_, fs);
-        glBindAttribLocation(program_, 0, "a_pos");
-        glBindAttribLocation(program_, 1, "a_uv");
-        glBindAttribLocation(program_, 2, "a_color");
-        glLinkProgram(program_);
-        GLint linked = 0;
-        glGetProgramiv(program_, GL_LINK_STATUS, &linked);
-        if (!linked) {
-            glDeleteProgram(program_);
-            program_ = 0;
-        }
-    }
-    if (vs) glDeleteShader(vs);
-    if (fs) glDeleteShader(fs);
+    std::string error;
+    program_ = engine::buildSpriteProgram(error);
     if (!program_) return;
     uProjection_ = glGetUniformLocation(program_, "u_projection");
     uTexture_ = glGetUniformLocation(program_, "u_texture");
@@ -157,12 +127,13 @@ void GlReplay::draw(uint32_t framebuffer, int w, int h) {
     glActiveTexture(GL_TEXTURE0);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
-    for (GLuint a = 0; a < 3; ++a) glEnableVertexAttribArray(a);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(engine::Vertex),
+    for (GLuint a : {engine::kSpritePosAttrib, engine::kSpriteUvAttrib, engine::kSpriteColorAttrib})
+        glEnableVertexAttribArray(a);
+    glVertexAttribPointer(engine::kSpritePosAttrib, 2, GL_FLOAT, GL_FALSE, sizeof(engine::Vertex),
                           reinterpret_cast<const void*>(offsetof(engine::Vertex, pos)));
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(engine::Vertex),
+    glVertexAttribPointer(engine::kSpriteUvAttrib, 2, GL_FLOAT, GL_FALSE, sizeof(engine::Vertex),
                           reinterpret_cast<const void*>(offsetof(engine::Vertex, uv)));
-    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(engine::Vertex),
+    glVertexAttribPointer(engine::kSpriteColorAttrib, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(engine::Vertex),
                           reinterpret_cast<const void*>(offsetof(engine::Vertex, color)));
     glEnable(GL_BLEND);
     for (size_t i = 0; i < draws_.size(); ++i) {

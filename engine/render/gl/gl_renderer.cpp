@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "engine/base/log.hpp"
@@ -17,7 +18,7 @@
 #include "engine/core/context.hpp"
 #include "engine/render/gl/gl_render_target.hpp"
 #include "engine/render/gl/gl_sampling.hpp"
-#include "engine/render/gl/sprite_shaders.hpp"
+#include "engine/render/gl/sprite_program.hpp"
 #include "engine/render/image_codec.hpp"
 #include "engine/render/quad_trim.hpp"
 #include "engine/render/texture.hpp"
@@ -35,24 +36,7 @@ static_assert(offsetof(Vertex, uv) == 8 && offsetof(Vertex, color) == 16);
 
 namespace {
 
-constexpr GLuint kPosAttrib = 0, kUvAttrib = 1, kColorAttrib = 2;
 constexpr size_t kMaxVertices = 65535;
-
-GLuint compile(GLenum type, const char* source) {
-    GLuint shader = glCreateShader(type);
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    GLint okFlag = 0;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &okFlag);
-    if (!okFlag) {
-        char info[512] = {};
-        glGetShaderInfoLog(shader, sizeof info, nullptr, info);
-        log("renderer: shader does not compile: %s", info);
-        glDeleteShader(shader);
-        return 0;
-    }
-    return shader;
-}
 
 }  // namespace
 
@@ -142,29 +126,12 @@ GlRenderer::GlRenderer() : id_(nextRendererId++) {
     GLint maxSide = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSide);
     if (maxSide > 0) maxTextureSide_ = std::min(maxTextureSide_, static_cast<int>(maxSide));
-    GLuint vs = compile(GL_VERTEX_SHADER, engine::gl_shaders::kSpriteVertex);
-    GLuint fs = compile(GL_FRAGMENT_SHADER, engine::gl_shaders::kSpriteFragment);
-    if (vs && fs) {
-        program_ = glCreateProgram();
-        glAttachShader(program_, vs);
-        glAttachShader(program_, fs);
-        glBindAttribLocation(program_, kPosAttrib, "a_pos");
-        glBindAttribLocation(program_, kUvAttrib, "a_uv");
-        glBindAttribLocation(program_, kColorAttrib, "a_color");
-        glLinkProgram(program_);
-        GLint linked = 0;
-        glGetProgramiv(program_, GL_LINK_STATUS, &linked);
-        if (!linked) {
-            char info[512] = {};
-            glGetProgramInfoLog(program_, sizeof info, nullptr, info);
-            log("renderer: shader does not link: %s", info);
-            glDeleteProgram(program_);
-            program_ = 0;
-        }
+    std::string error;
+    program_ = buildSpriteProgram(error);
+    if (!program_) {
+        log("renderer: %s", error.c_str());
+        return;
     }
-    if (vs) glDeleteShader(vs);
-    if (fs) glDeleteShader(fs);
-    if (!program_) return;
     uProjection_ = glGetUniformLocation(program_, "u_projection");
     uTexture_ = glGetUniformLocation(program_, "u_texture");
     glGenBuffers(1, &vbo_);
@@ -598,14 +565,14 @@ void GlRenderer::flush() {
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indexCount_ * sizeof(uint16_t)),
                  indices_.data(), GL_STREAM_DRAW);
-    glEnableVertexAttribArray(kPosAttrib);
-    glEnableVertexAttribArray(kUvAttrib);
-    glEnableVertexAttribArray(kColorAttrib);
-    glVertexAttribPointer(kPosAttrib, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+    glEnableVertexAttribArray(kSpritePosAttrib);
+    glEnableVertexAttribArray(kSpriteUvAttrib);
+    glEnableVertexAttribArray(kSpriteColorAttrib);
+    glVertexAttribPointer(kSpritePosAttrib, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
                           reinterpret_cast<const void*>(offsetof(Vertex, pos)));
-    glVertexAttribPointer(kUvAttrib, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+    glVertexAttribPointer(kSpriteUvAttrib, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
                           reinterpret_cast<const void*>(offsetof(Vertex, uv)));
-    glVertexAttribPointer(kColorAttrib, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
+    glVertexAttribPointer(kSpriteColorAttrib, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
                           reinterpret_cast<const void*>(offsetof(Vertex, color)));
 
     // GL state is set for every flush: hosts and targets may have changed it.
