@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "engine/assets/atomic_write.hpp"
+#include "engine/render/png_decoder.hpp"
 
 namespace engine {
 
@@ -201,7 +202,8 @@ bool encodeImage(const std::string& path, const uint8_t* rgba, int width, int he
            writeFileAtomically(path, bytes, error);
 }
 
-bool decodeImage(std::span<const uint8_t> bytes, RgbaImage& out, std::string& error, int maxSide) {
+bool decodeImage(std::span<const uint8_t> bytes, RgbaImage& out, std::string& error, int maxSide,
+                 const RowVisitor& eachRow) {
     static constexpr uint8_t kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     const bool png = bytes.size() >= 8 && std::equal(kPng, kPng + 8, bytes.begin());
     const bool jpeg = bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF;
@@ -210,6 +212,11 @@ bool decodeImage(std::span<const uint8_t> bytes, RgbaImage& out, std::string& er
         return false;
     }
     if (!(png ? checkPng(bytes, maxSide, error) : checkJpeg(bytes, maxSide, error))) return false;
+    if (png) {
+        // The pack's kinds decode straight into the pixels kept; the rest below.
+        const PngDecode direct = decodePng(bytes, out, eachRow, error);
+        if (direct != PngDecode::NotMine) return direct == PngDecode::Decoded;
+    }
     initCodecs();
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
     SurfacePtr loaded(!rw ? nullptr : png ? IMG_LoadPNG_RW(rw) : IMG_LoadJPG_RW(rw));
@@ -235,16 +242,19 @@ bool decodeImage(std::span<const uint8_t> bytes, RgbaImage& out, std::string& er
     image.width = rgba->w;
     image.height = rgba->h;
     image.pixels.resize(size_t(image.width) * size_t(image.height) * 4);
-    for (int y = 0; y < image.height; ++y)
-        std::memcpy(image.pixels.data() + size_t(y) * size_t(image.width) * 4,
-                    static_cast<const uint8_t*>(rgba->pixels) + size_t(y) * size_t(rgba->pitch),
+    for (int y = 0; y < image.height; ++y) {
+        uint8_t* row = image.pixels.data() + size_t(y) * size_t(image.width) * 4;
+        std::memcpy(row, static_cast<const uint8_t*>(rgba->pixels) + size_t(y) * size_t(rgba->pitch),
                     size_t(image.width) * 4);
+        if (eachRow) eachRow(image.width, image.height, y, row);
+    }
     SDL_UnlockSurface(rgba);
     out = std::move(image);
     return true;
 }
 
-bool decodeImage(const std::string& path, RgbaImage& out, std::string& error, int maxSide) {
+bool decodeImage(const std::string& path, RgbaImage& out, std::string& error, int maxSide,
+                 const RowVisitor& eachRow) {
     std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) {
         error = "cannot open";
@@ -261,7 +271,7 @@ bool decodeImage(const std::string& path, RgbaImage& out, std::string& error, in
         error = "cannot read";
         return false;
     }
-    return decodeImage(bytes, out, error, maxSide);
+    return decodeImage(bytes, out, error, maxSide, eachRow);
 }
 
 }  // namespace engine

@@ -8,6 +8,7 @@
 // declared size against the limit, so a hostile file is refused in bounded
 // time and before any large allocation.
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -43,13 +44,20 @@ inline bool encodeImage(const std::string& path, const uint8_t* rgba, int width,
     return encodeImage(path, rgba, width, height, format, premultiplied, jpegQuality, error);
 }
 
+// Sees each row of a decoded image (width x height) once, top row first, as
+// soon as it is final: work on the pixels done there finds them still in
+// cache. The row is width * 4 bytes and may be changed. Rows seen before a
+// decode fails are thrown away with the rest.
+using RowVisitor = std::function<void(int width, int height, int y, uint8_t* row)>;
+
 // PNG or JPEG bytes into straight-alpha RGBA. False (with `error`, and `out`
 // untouched) for other formats, broken structure or a side over `maxSide`.
 bool decodeImage(std::span<const uint8_t> bytes, RgbaImage& out, std::string& error,
-                 int maxSide = kMaxImageSide);
+                 int maxSide = kMaxImageSide, const RowVisitor& eachRow = {});
 
 // Reads the file (at most kMaxImageFileBytes) and decodes it as above.
-bool decodeImage(const std::string& path, RgbaImage& out, std::string& error, int maxSide = kMaxImageSide);
+bool decodeImage(const std::string& path, RgbaImage& out, std::string& error, int maxSide = kMaxImageSide,
+                 const RowVisitor& eachRow = {});
 inline bool decodeImage(const std::string& path, RgbaImage& out) {
     std::string error;
     return decodeImage(path, out, error);
