@@ -684,11 +684,8 @@ struct GlRenderer::Prepared {
         if (state.exchange(1) == 0) {
             PixelImage decodedImage;
             std::string why;
-            const bool ok = decodeImageFile(path, decodedImage, why, maxSide);
             ImageFacts found;
-            if (ok)
-                found = premultiplyAndInspect(decodedImage,
-                                              decodedImage.width * decodedImage.height >= kSparseArea);
+            const bool ok = decodeAndInspect(path, decodedImage, found, why, maxSide, kSparseArea);
             std::lock_guard<std::mutex> lock(mutex);
             decoded = ok, image = std::move(decodedImage), facts = std::move(found), error = std::move(why);
             done = true;
@@ -745,8 +742,7 @@ void GlRenderer::upload(Texture& texture) {
         facts = std::move(slot->facts);
         error = std::move(slot->error);
     } else if (!texture.isPlaceholder()) {
-        decoded = decodeImageFile(texture.path(), image, error, maxTextureSide_);
-        if (decoded) facts = premultiplyAndInspect(image, image.width * image.height >= kSparseArea);
+        decoded = decodeAndInspect(texture.path(), image, facts, error, maxTextureSide_, kSparseArea);
     }
     if (!decoded) {
         if (!texture.isPlaceholder() && reportedFailures_.insert(texture.name()).second)

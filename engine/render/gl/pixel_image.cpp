@@ -1,6 +1,10 @@
 #include "engine/render/gl/pixel_image.hpp"
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
+#include <optional>
 #include <utility>
 
 #include "engine/render/image_codec.hpp"
@@ -29,45 +33,111 @@ void premultiplyAlpha(PixelImage& image) {
     }
 }
 
-ImageFacts premultiplyAndInspect(PixelImage& image, bool blocks) {
-    ImageFacts f;
-    const int w = image.width, h = image.height;
-    if (w <= 0 || h <= 0 || image.rgba.size() < static_cast<size_t>(w) * h * 4) return f;
-    if (blocks) {
-        f.blocksWide = (w + 3) / 4, f.blocksHigh = (h + 3) / 4;
-        f.blocks.assign(static_cast<size_t>(f.blocksWide) * f.blocksHigh, 0);
+namespace {
+
+// The alpha byte of a texel read as one 32-bit word, on either byte order.
+constexpr uint32_t kAlpha = std::bit_cast<uint32_t>(std::array<uint8_t, 4>{0, 0, 0, 255});
+
+// Premultiplies rows and gathers their facts, one row at a time.
+class RowInspector {
+public:
+    RowInspector(int width, int height, bool blocks) : w_(width), x0_(width), y0_(height) {
+        if (!blocks) return;
+        f_.blocksWide = (width + 3) / 4, f_.blocksHigh = (height + 3) / 4;
+        f_.blocks.assign(static_cast<size_t>(f_.blocksWide) * f_.blocksHigh, 0);
     }
-    bool opaque = true;
-    int x0 = w, x1 = -1, y0 = h, y1 = -1;
-    for (int y = 0; y < h; ++y) {
-        uint8_t* p = image.at(0, y);
-        uint8_t* blockRow = blocks ? &f.blocks[static_cast<size_t>(y / 4) * f.blocksWide] : nullptr;
+
+    void row(int y, uint8_t* p) {
+        uint8_t* blockRow =
+            f_.blocks.empty() ? nullptr : &f_.blocks[static_cast<size_t>(y / 4) * f_.blocksWide];
         int first = -1, last = -1;
-        for (int x = 0; x < w; ++x, p += 4) {
-            const unsigned a = p[3];
-            if (a == 255) {
-                last = x;
+        int x = 0;
+        // Four texels (one block) at a time while they are all opaque or all
+        // clear, as most of a picture is; one by one where they are mixed.
+        for (; x + 4 <= w_; x += 4, p += 16) {
+            uint32_t t[4];
+            std::memcpy(t, p, 16);
+            if ((t[0] & t[1] & t[2] & t[3] & kAlpha) == kAlpha) {
                 if (first < 0) first = x;
+                last = x + 3;
                 if (blockRow) blockRow[x >> 2] = 1;
                 continue;
             }
-            opaque = false;
-            // Premultiplied, a transparent texel is (0, 0, 0, 0) whatever it held.
-            for (int c = 0; c < 3; ++c) p[c] = static_cast<uint8_t>((p[c] * a + 127) / 255);
-            if (a == 0) continue;
-            last = x;
-            if (first < 0) first = x;
-            if (blockRow) blockRow[x >> 2] = 1;
+            const uint32_t any = t[0] | t[1] | t[2] | t[3];
+            if ((any & kAlpha) == 0) {
+                opaque_ = false;
+                if (any != 0) std::memset(p, 0, 16);
+                continue;
+            }
+            for (int k = 0; k < 4; ++k) texel(x + k, p + 4 * k, blockRow, first, last);
         }
+        for (; x < w_; ++x, p += 4) texel(x, p, blockRow, first, last);
         if (first >= 0) {
-            x0 = std::min(x0, first), x1 = std::max(x1, last);
-            y0 = std::min(y0, y), y1 = y;
+            x0_ = std::min(x0_, first), x1_ = std::max(x1_, last);
+            y0_ = std::min(y0_, y), y1_ = y;
         }
     }
-    f.opaque = opaque;
-    f.visible = x1 >= 0;
-    if (f.visible) f.x0 = x0, f.y0 = y0, f.x1 = x1, f.y1 = y1;
-    return f;
+
+    ImageFacts finish() {
+        f_.opaque = opaque_;
+        f_.visible = x1_ >= 0;
+        if (f_.visible) f_.x0 = x0_, f_.y0 = y0_, f_.x1 = x1_, f_.y1 = y1_;
+        return std::move(f_);
+    }
+
+private:
+    void texel(int x, uint8_t* p, uint8_t* blockRow, int& first, int& last) {
+        const unsigned a = p[3];
+        if (a != 255) {
+            opaque_ = false;
+            // Premultiplied, a transparent texel is (0, 0, 0, 0) whatever it held.
+            for (int c = 0; c < 3; ++c) p[c] = static_cast<uint8_t>((p[c] * a + 127) / 255);
+            if (a == 0) return;
+        }
+        last = x;
+        if (first < 0) first = x;
+        if (blockRow) blockRow[x >> 2] = 1;
+    }
+
+    ImageFacts f_;
+    int w_;
+    bool opaque_ = true;
+    int x0_, x1_ = -1, y0_, y1_ = -1;
+};
+
+}  // namespace
+
+ImageFacts premultiplyAndInspect(PixelImage& image, bool blocks) {
+    const int w = image.width, h = image.height;
+    if (w <= 0 || h <= 0 || image.rgba.size() < static_cast<size_t>(w) * h * 4) return {};
+    RowInspector inspector(w, h, blocks);
+    for (int y = 0; y < h; ++y) inspector.row(y, image.at(0, y));
+    return inspector.finish();
+}
+
+bool decodeAndInspect(const std::string& path, PixelImage& out, ImageFacts& facts, std::string& error,
+                      int maxSide, long blocksFromArea) {
+    if (path.empty()) {
+        error = "no file";
+        return false;
+    }
+    // Made at the first row, when the decoder knows the size.
+    std::optional<RowInspector> inspector;
+    const RowVisitor eachRow = [&](int width, int height, int y, uint8_t* row) {
+        if (!inspector) inspector.emplace(width, height, static_cast<long>(width) * height >= blocksFromArea);
+        inspector->row(y, row);
+    };
+    RgbaImage decoded;
+    if (!decodeImage(path, decoded, error, maxSide, eachRow)) return false;
+    if (!inspector) {
+        error = "decoder gave no rows";
+        return false;
+    }
+    out.width = decoded.width;
+    out.height = decoded.height;
+    out.rgba = std::move(decoded.pixels);
+    facts = inspector->finish();
+    return true;
 }
 
 void unpremultiplyAlpha(PixelImage& image) {

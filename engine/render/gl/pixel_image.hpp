@@ -38,6 +38,11 @@ struct ImageFacts {
     std::vector<uint8_t> blocks;
 };
 ImageFacts premultiplyAndInspect(PixelImage& image, bool blocks);
+// decodeImageFile and premultiplyAndInspect in one: each row is premultiplied
+// and looked at as the decoder finishes it. Blocks are gathered for images of
+// at least `blocksFromArea` texels.
+bool decodeAndInspect(const std::string& path, PixelImage& out, ImageFacts& facts, std::string& error,
+                      int maxSide, long blocksFromArea);
 void unpremultiplyAlpha(PixelImage& image);
 bool isFullyOpaque(const PixelImage& image);
 // The stand-in for a missing or broken image: magenta and black squares. It is
