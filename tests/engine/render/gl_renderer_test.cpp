@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 #include <vector>
 
 #include "engine/base/log.hpp"
 #include "engine/render/gl/gl_render_target.hpp"
 #include "engine/render/texture_cache.hpp"
 #include "gl_fixture.hpp"
+#include "tests/fixtures/hostile_files.hpp"
 
 namespace {
 
@@ -208,7 +210,13 @@ TEST_F(GlRendererTest, DecodedImagesArePremultipliedAndKnowWhetherTheyAreOpaque)
 
 TEST_F(GlRendererTest, MissingAndBrokenImagesDrawAsACheckerPlaceholder) {
     std::ofstream(tmp_ / "broken.png") << "this is no png";
-    for (const char* name : {"no_such_image.png", "broken.png"}) {
+    // Its header reads well, so only decoding finds the image data cut short.
+    std::ifstream fish(std::string(TW_FIXTURE_DIR) + "/images/fish_1.png", std::ios::binary);
+    const tw_test::Bytes cut = tw_test::pngWithBrokenData(
+        tw_test::Bytes(std::istreambuf_iterator<char>(fish), std::istreambuf_iterator<char>()), true);
+    std::ofstream(tmp_ / "cut_data.png", std::ios::binary)
+        .write(reinterpret_cast<const char*>(cut.data()), std::streamsize(cut.size()));
+    for (const char* name : {"no_such_image.png", "broken.png", "cut_data.png"}) {
         const engine::Texture* t = context_.textures().get(name);
         begin({64, 64});
         quad(*renderer_, t, {0, 0, 64, 64}, {255, 255, 255, 255});
@@ -218,6 +226,7 @@ TEST_F(GlRendererTest, MissingAndBrokenImagesDrawAsACheckerPlaceholder) {
         EXPECT_TRUE(near(a, {255, 0, 255, 255}) || near(b, {255, 0, 255, 255})) << name;
         EXPECT_TRUE(near(a, {0, 0, 0, 255}) || near(b, {0, 0, 0, 255})) << name;
     }
+    EXPECT_EQ(context_.log().count("renderer: cannot decode image cut_data.png"), 1u);
 }
 
 TEST_F(GlRendererTest, TexturesNotDrawnForAWhileLeaveTheDevice) {
