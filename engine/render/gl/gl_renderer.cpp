@@ -66,38 +66,51 @@ std::vector<GlRenderer::UvBox> GlRenderer::sparseRegions(const ImageFacts& facts
     std::vector<UvBox> regions;
     if (facts.blocks.empty() || !facts.visible) return regions;
     const int bw = facts.blocksWide, bh = facts.blocksHigh;
-    std::vector<uint8_t> wide(facts.blocks.size(), 0);
-    for (int by = 0; by < bh; ++by)
-        for (int bx = 0; bx < bw; ++bx) {
-            if (!facts.blocks[static_cast<size_t>(by) * bw + bx]) continue;
-            for (int y = std::max(0, by - 1); y <= std::min(bh - 1, by + 1); ++y)
-                for (int x = std::max(0, bx - 1); x <= std::min(bw - 1, bx + 1); ++x)
-                    wide[static_cast<size_t>(y) * bw + x] = 1;
-        }
+    // Widened along rows, then down columns: the same as each block marking
+    // its eight neighbours.
+    std::vector<uint8_t> across(facts.blocks.size()), wide(facts.blocks.size());
+    for (int by = 0; by < bh; ++by) {
+        const uint8_t* in = &facts.blocks[static_cast<size_t>(by) * bw];
+        uint8_t* out = &across[static_cast<size_t>(by) * bw];
+        for (int bx = 0; bx < bw; ++bx)
+            out[bx] = in[bx] | (bx > 0 ? in[bx - 1] : 0) | (bx + 1 < bw ? in[bx + 1] : 0);
+    }
+    for (int by = 0; by < bh; ++by) {
+        const uint8_t* mid = &across[static_cast<size_t>(by) * bw];
+        const uint8_t* up = by > 0 ? mid - bw : mid;
+        const uint8_t* down = by + 1 < bh ? mid + bw : mid;
+        uint8_t* out = &wide[static_cast<size_t>(by) * bw];
+        for (int bx = 0; bx < bw; ++bx) out[bx] = mid[bx] | up[bx] | down[bx];
+    }
     const float w = static_cast<float>(width), h = static_cast<float>(height);
+    struct Run {
+        int x0, x1, y0, y1;  // tiles, exclusive ends
+    };
+    std::vector<Run> open, done, row, next;
+    std::vector<uint8_t> tiles;
     for (int tile = kTile; tile <= 4 * kTile; tile *= 2) {
         const int per = tile / 4;  // blocks per tile side
         const int tw = (bw + per - 1) / per, th = (bh + per - 1) / per;
-        struct Run {
-            int x0, x1, y0, y1;  // tiles, exclusive ends
-        };
-        std::vector<Run> open, done;
+        // Which tiles hold a widened block, in one pass over the blocks.
+        tiles.assign(static_cast<size_t>(tw) * th, 0);
+        for (int by = 0; by < bh; ++by) {
+            const uint8_t* in = &wide[static_cast<size_t>(by) * bw];
+            uint8_t* out = &tiles[static_cast<size_t>(by / per) * tw];
+            for (int bx = 0; bx < bw; ++bx) out[bx / per] |= in[bx];
+        }
+        open.clear(), done.clear();
         long needed = 0;
         for (int ty = 0; ty < th; ++ty) {
-            std::vector<Run> row;
+            row.clear();
             for (int tx = 0; tx < tw; ++tx) {
-                bool any = false;
-                for (int y = ty * per; y < std::min(bh, (ty + 1) * per) && !any; ++y)
-                    for (int x = tx * per; x < std::min(bw, (tx + 1) * per) && !any; ++x)
-                        any = wide[static_cast<size_t>(y) * bw + x] != 0;
-                if (!any) continue;
+                if (!tiles[static_cast<size_t>(ty) * tw + tx]) continue;
                 ++needed;
                 if (!row.empty() && row.back().x1 == tx)
                     ++row.back().x1;
                 else
                     row.push_back({tx, tx + 1, ty, ty + 1});
             }
-            std::vector<Run> next;
+            next.clear();
             for (Run r : row) {
                 auto same = std::find_if(open.begin(), open.end(),
                                          [&](const Run& o) { return o.x0 == r.x0 && o.x1 == r.x1; });
@@ -108,7 +121,7 @@ std::vector<GlRenderer::UvBox> GlRenderer::sparseRegions(const ImageFacts& facts
                 next.push_back(r);
             }
             done.insert(done.end(), open.begin(), open.end());
-            open = std::move(next);
+            std::swap(open, next);
         }
         done.insert(done.end(), open.begin(), open.end());
         // Worth it only when a good part is left out.
