@@ -1,6 +1,8 @@
 #pragma once
-// Encoding and decoding of RGBA pixels with SDL2_image; no video subsystem is
-// needed, so render targets and logic-only runs can both write pictures.
+// Encoding and decoding of RGBA pixels with SDL2_image (the pack's PNGs
+// decode with libpng directly where it is linked: png_decoder); no video
+// subsystem is needed, so render targets and logic-only runs can both write
+// pictures.
 //
 // Decoding takes bytes in memory and only PNG and JPEG. Before the decoder
 // sees them, their structure is checked (every PNG chunk inside the buffer and
