@@ -57,6 +57,9 @@ Context::~Context() {
     // context().director() during tear-down finds the dying object, not null.
     Context* previous = g_current;
     g_current = this;
+    // A picture still being drawn draws from the scenes' textures: it is
+    // finished while they stand.
+    if (pictures_) pictures_->finishDrawing();
     if (director_) {
         director_.get_deleter()(director_.get());
         (void)director_.release();

@@ -80,7 +80,29 @@ void PictureWriter::write(std::string path, ImageFormat format, std::vector<uint
     });
 }
 
+void PictureWriter::drawLater(std::function<bool()> step) {
+    if (step) drawings_.push_back(std::move(step));
+}
+
+void PictureWriter::finishDrawing() {
+    // Taken out first: a drawing that draws into a target calls back here.
+    while (!drawings_.empty()) {
+        std::deque<std::function<bool()>> now;
+        now.swap(drawings_);
+        for (auto& step : now)
+            while (!step()) {
+            }
+    }
+}
+
 void PictureWriter::poll() {
+    std::deque<std::function<bool()>> now;
+    now.swap(drawings_);
+    std::deque<std::function<bool()>> more;
+    for (auto& step : now)
+        if (!step()) more.push_back(std::move(step));
+    // Still waiting, ahead of any asked for meanwhile.
+    for (auto it = more.rbegin(); it != more.rend(); ++it) drawings_.push_front(std::move(*it));
     while (!pending_.empty() && pending_.front().result->finished.load(std::memory_order_acquire)) {
         Pending p = std::move(pending_.front());
         pending_.pop_front();
@@ -90,6 +112,7 @@ void PictureWriter::poll() {
 }
 
 void PictureWriter::finishAll() {
+    finishDrawing();
     work_.drain();
     poll();
 }

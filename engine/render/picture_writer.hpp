@@ -33,10 +33,19 @@ public:
     // straight alpha; JPEG keeps the colour as it is (over black).
     void write(std::string path, ImageFormat format, std::vector<uint8_t> pixels, int width, int height,
                bool bottomUp, Done done);
-    // Runs the call-backs of the writes finished so far, oldest first, up to
-    // the first one still going.
+    // A picture still being drawn, spread over frames so that no single frame
+    // pays for all of it: each poll() runs `step` once (it draws a part, and
+    // asks for the write after the last) until it returns true.
+    void drawLater(std::function<bool()> step);
+    // Runs every drawing still waiting to its end, oldest first. Whatever
+    // would change what they draw from (a render target drawn into, cleared
+    // or deleted; the renderer or the scenes going) calls this first.
+    void finishDrawing();
+    size_t drawingsWaiting() const { return drawings_.size(); }
+    // Steps the drawings waiting, then runs the call-backs of the writes
+    // finished so far, oldest first, up to the first one still going.
     void poll();
-    // Waits for every write asked for, then polls.
+    // Finishes the drawings, waits for every write asked for, then polls.
     void finishAll();
     // A buffer of `bytes` to read pixels into: the last one a finished write
     // gave back when there is one (a picture's worth of fresh memory costs
@@ -57,6 +66,7 @@ private:
     };
     BackgroundWork& work_;
     std::deque<Pending> pending_;
+    std::deque<std::function<bool()>> drawings_;
     // Handed back by the worker; the engine's thread takes it.
     struct Spare;
     std::shared_ptr<Spare> spare_;

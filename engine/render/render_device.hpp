@@ -46,6 +46,10 @@ public:
     virtual std::optional<Rect> drawnArea() const {
         return Rect(0.f, 0.f, static_cast<float>(pixelWidth()), static_cast<float>(pixelHeight()));
     }
+    // Whether a drawing into it gains by being spread over frames (a device
+    // that draws as it is asked, not one that finishes a frame's work later,
+    // gains nothing). Such a target finishes what waits before it changes.
+    virtual bool spreadsOverFrames() const { return false; }
     // The texture that shows the target's pixels (drawn by the RenderTexture).
     virtual const Texture* texture() const = 0;
     virtual int pixelWidth() const = 0;

@@ -5,7 +5,9 @@
 #include "engine/assets/file_utils.hpp"
 #include "engine/base/log.hpp"
 #include "engine/core/context.hpp"
+#include "engine/render/draw_list.hpp"
 #include "engine/render/image_codec.hpp"
+#include "engine/render/picture_writer.hpp"
 #include "engine/scene/textured_quad.hpp"
 
 namespace engine {
@@ -61,6 +63,34 @@ void RecordingRenderTarget::drawTriangles(const Texture* texture, BlendFunc blen
     }
 }
 
+struct RenderTexture::Spread {
+    std::shared_ptr<RenderTarget> target;
+    DrawList list;
+    int band = 0;
+    // Saves asked for while bands were still to come.
+    std::vector<std::function<void()>> saves;
+
+    bool finished() const { return band >= kPictureBands; }
+    // Draws the next band of rows, bottom first; true once all are drawn.
+    bool drawBand() {
+        if (finished()) return true;
+        const int w = target->pixelWidth(), h = target->pixelHeight();
+        // Whole pixel rows: a row drawn in two bands would be blended twice.
+        const int y0 = h * band / kPictureBands, y1 = h * (band + 1) / kPictureBands;
+        ++band;
+        target->begin();
+        RenderSink& sink = target->sink();
+        sink.pushScissor(Rect(0.f, float(y0), float(w), float(y1 - y0)));
+        list.replay(sink);
+        sink.popScissor();
+        target->end();
+        if (!finished()) return false;
+        for (auto& save : saves) save();
+        saves.clear();
+        return true;
+    }
+};
+
 RenderTexture::RenderTexture() {
     setAnchorPoint({0.5f, 0.5f});
 }
@@ -94,6 +124,17 @@ void RenderTexture::drawNode(Node& node) {
     if (wrap) end();
 }
 
+void RenderTexture::drawNodeOverFrames(Node& node) {
+    if (&node == this) return;
+    if (!target_->spreadsOverFrames()) return drawNode(node);
+    auto spread = std::make_shared<Spread>();
+    spread->target = target_;
+    node.visit(spread->list, AffineTransform::identity());
+    spread->drawBand();
+    spread_ = spread;
+    context().pictures().drawLater([spread] { return spread->drawBand(); });
+}
+
 void RenderTexture::end() {
     if (!drawing_) return;
     target_->end();
@@ -112,6 +153,7 @@ bool RenderTexture::saveToFile(const std::string& fileName, ImageFormat format) 
         return false;
     }
     if (drawing_) end();
+    if (spread_ && !spread_->finished()) context().pictures().finishDrawing();
     std::string error;
     if (!target_->save(path, format, error)) {
         log("could not save picture to %s: %s", path.c_str(), error.c_str());
@@ -130,10 +172,18 @@ void RenderTexture::saveToFile(const std::string& fileName, ImageFormat format,
         return;
     }
     if (drawing_) end();
-    target_->saveLater(path, format, [path, then = std::move(then)](bool ok, const std::string& error) {
+    auto done = [path, then = std::move(then)](bool ok, const std::string& error) {
         if (!ok) log("could not save picture to %s: %s", path.c_str(), error.c_str());
         if (then) then(ok);
-    });
+    };
+    if (spread_ && !spread_->finished()) {
+        // Read back once the last band is drawn.
+        spread_->saves.push_back([target = target_, path, format, done = std::move(done)]() mutable {
+            target->saveLater(path, format, std::move(done));
+        });
+        return;
+    }
+    target_->saveLater(path, format, std::move(done));
 }
 
 void RenderTexture::draw(RenderSink& sink, const AffineTransform& world) {

@@ -66,6 +66,14 @@ public:
 
     void begin();
     void drawNode(Node& node);
+    // Draws `node` as it is now, with the device's work spread over frames so
+    // that none pays for all of it: the lowest band of rows now, one more at
+    // each of the next frames' ticks, the rest at once when anything it draws
+    // from is about to change (see PictureWriter::finishDrawing). A save
+    // asked for after it waits for the last band. Without a render device
+    // that gains by it, all of it at once.
+    static constexpr int kPictureBands = 4;
+    void drawNodeOverFrames(Node& node);
     void end();
     void clear(Color4F color);
     // Saves into the writable directory under `fileName`. Finished on return.
@@ -87,7 +95,10 @@ public:
     void setClipToDrawn(bool on) { clipToDrawn_ = on; }
 
 private:
-    std::unique_ptr<RenderTarget> target_;
+    struct Spread;
+    // Also held by a drawing still spread over frames: it may outlive the node.
+    std::shared_ptr<RenderTarget> target_;
+    std::shared_ptr<Spread> spread_;
     RecordingRenderTarget* recording_ = nullptr;
     bool drawing_ = false;
     bool clipToDrawn_ = true;

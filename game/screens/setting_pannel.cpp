@@ -228,13 +228,14 @@ void SettingPannel::sharePicture() {
     canvas->begin();
     // The picture is of the activity, not of the panel over it.
     settingMenu->setVisible(false);
-    canvas->drawNode(*activity);
+    // Drawn as it is now; the device's work is shared with the next frame.
+    canvas->drawNodeOverFrames(*activity);
     settingMenu->setVisible(true);
     canvas->end();
     // The host is asked for its share dialog once the picture is complete;
     // one that could not be written (no data folder, full disk) is not
-    // offered to it: the save logged why, and the game goes on. The frame
-    // pays for the drawing; the encoding and writing go on meanwhile.
+    // offered to it: the save logged why, and the game goes on. The encoding
+    // and writing go on a worker meanwhile.
     canvas->saveToFile(kPictureName, engine::ImageFormat::Jpeg, [](bool saved) {
         if (saved) mHelper::shareImage();
     });

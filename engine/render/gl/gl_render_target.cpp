@@ -24,13 +24,21 @@ GlRenderTarget::GlRenderTarget(GlRenderer& renderer, int width, int height)
     if (texture_.deviceHandle) renderer_.registerTargetTexture(texture_.deviceHandle);
 }
 
+// A picture still being drawn over frames may draw from any target: it is
+// finished before a target's pixels change or go.
+static void beforeTargetChanges() {
+    context().pictures().finishDrawing();
+}
+
 GlRenderTarget::~GlRenderTarget() {
+    beforeTargetChanges();
     while (open_ > 0) end();
     if (texture_.deviceHandle) renderer_.forgetTargetTexture(texture_.deviceHandle);
 }
 
 void GlRenderTarget::begin() {
     if (!framebuffer_.valid()) return;
+    beforeTargetChanges();
     ++open_;
     renderer_.pushTarget(
         framebuffer_.framebuffer(), framebuffer_.width(), framebuffer_.height(),
@@ -51,6 +59,7 @@ RenderSink& GlRenderTarget::sink() {
 
 void GlRenderTarget::clear(Color4F color) {
     if (!framebuffer_.valid()) return;
+    beforeTargetChanges();
     // Draws queued before the clear must land first.
     renderer_.flush();
     const bool bound = open_ > 0 && renderer_.isCurrentFramebuffer(framebuffer_.framebuffer());

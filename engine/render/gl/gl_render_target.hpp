@@ -28,6 +28,9 @@ public:
     void saveLater(const std::string& path, ImageFormat format,
                    std::function<void(bool ok, const std::string& error)> done) override;
     std::optional<Rect> drawnArea() const override { return tracker_.area(); }
+    // The device rasterises a frame's draws when the frame is finished: a
+    // picture drawn in halves over two frames costs each about half.
+    bool spreadsOverFrames() const override { return framebuffer_.valid(); }
     // Its pixels, premultiplied, top row first (empty without a framebuffer).
     PixelImage readPixels();
     // The framebuffer object (0 without one), for baselines that read it with plain GL.

@@ -20,6 +20,7 @@
 #include "engine/render/gl/gl_sampling.hpp"
 #include "engine/render/gl/sprite_program.hpp"
 #include "engine/render/image_codec.hpp"
+#include "engine/render/picture_writer.hpp"
 #include "engine/render/quad_trim.hpp"
 #include "engine/render/texture.hpp"
 #include "engine/render/texture_cache.hpp"
@@ -166,6 +167,8 @@ GlRenderer::GlRenderer() : id_(nextRendererId++) {
 }
 
 GlRenderer::~GlRenderer() {
+    // Pictures still being drawn over frames are drawn while we can.
+    context().pictures().finishDrawing();
     if (warm_)
         for (const auto& t : warm_->shaped) glDeleteTextures(1, &t->deviceHandle);
     warm_.reset();

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -80,10 +81,11 @@ public:
         if (!Layer::init()) return false;
         auto bg = engine::Sprite::create("share_bg.png");
         bg->setPosition(kW / 2.f, kH / 2.f);
-        addChild(std::move(bg));
+        background = addChild(std::move(bg));
         panel = addChild(SettingPannel::create(), 100);
         return true;
     }
+    engine::Sprite* background = nullptr;
     SettingPannel* panel = nullptr;
 };
 
@@ -149,6 +151,32 @@ protected:
         renderer_->endFrame();
         return renderer_->readPixels(window_->framebuffer(), kW, kH);
     }
+    // The frames after the tap's, up to the one whose tick finishes the
+    // picture; the last one's window.
+    engine::PixelImage nextFrames() {
+        engine::PixelImage last;
+        for (int i = 1; i < engine::RenderTexture::kPictureBands; ++i) {
+            context_->director().tick();
+            last = frame();
+        }
+        return last;
+    }
+    // What the panel would save if it drew the whole picture at once, now.
+    std::vector<char> savedAtOnce() {
+        SettingPannel& panel = *host_->panel;
+        auto canvas = engine::RenderTexture::create(kW, kH);
+        canvas->begin();
+        panel.settingMenu->setVisible(false);
+        canvas->drawNode(*host_);
+        panel.settingMenu->setVisible(true);
+        canvas->end();
+        if (!canvas->saveToFile("at_once.jpg", engine::ImageFormat::Jpeg)) return {};
+        return fileBytes(dir_ / "data" / "at_once.jpg");
+    }
+    static std::vector<char> fileBytes(const std::filesystem::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
     std::string picturePath() const { return (dir_ / "data" / SettingPannel::kPictureName).string(); }
 
     std::unique_ptr<engine::GlRenderer> renderer_;
@@ -189,9 +217,11 @@ TEST_F(SharePicture, SavedJpegShowsTheActivityWithoutTheRowThatTheWindowShows) {
     ASSERT_EQ(panel.isOpen, 1);
     tap(panel.shareItem);
     const engine::PixelImage screen = frame();
-    // Encoded and written on a worker thread: the host hears of it on the
-    // first tick after the file is complete.
+    // A band drawn in the tap's frame, the others at the next ticks; encoded and
+    // written on a worker thread: the host hears of it on the first tick
+    // after the file is complete.
     EXPECT_EQ(calls, 0) << "not before the picture is written";
+    nextFrames();
     context_->background().drain();
     context_->director().tick();
 
@@ -200,15 +230,7 @@ TEST_F(SharePicture, SavedJpegShowsTheActivityWithoutTheRowThatTheWindowShows) {
     {
         // The bytes the panel wrote when it saved on the frame itself: the
         // same canvas drawn the same way, saved before returning.
-        auto canvas = engine::RenderTexture::create(kW, kH);
-        canvas->begin();
-        panel.settingMenu->setVisible(false);
-        canvas->drawNode(*host_);
-        panel.settingMenu->setVisible(true);
-        canvas->end();
-        ASSERT_TRUE(canvas->saveToFile("at_once.jpg", engine::ImageFormat::Jpeg));
-        std::ifstream in(dir_ / "data" / "at_once.jpg", std::ios::binary);
-        const std::vector<char> atOnce{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        const std::vector<char> atOnce = savedAtOnce();
         EXPECT_FALSE(atOnce.empty());
         EXPECT_TRUE(bytesAtCall == atOnce) << "the picture differs from the one saved at once";
     }
@@ -276,6 +298,7 @@ TEST_F(SharePicture, APictureThatCannotBeWrittenIsNotOffered) {
             if (c.diskFull) full.emplace(1024);
             tap(panel.shareItem);
             frame();
+            nextFrames();
             context_->background().drain();
         }
         context_->director().advance(1.0);
@@ -285,6 +308,74 @@ TEST_F(SharePicture, APictureThatCannotBeWrittenIsNotOffered) {
         EXPECT_TRUE(panel.settingMenu->isVisible());
         tap(panel.settingButton);
         context_->director().advance(1.2);
+    }
+}
+
+// The picture is drawn a band in the tap's frame and the others at the next
+// ticks, from what was recorded at the tap: whatever happens in between, it is the
+// picture of the moment of the tap, byte for byte.
+TEST_F(SharePicture, ThePictureIsOfTheTapWhateverHappensBeforeItIsFinished) {
+    SettingPannel& panel = *host_->panel;
+    int calls = 0;
+    context_->host().registerService("ShowShareDailog", [&] { ++calls; });
+    tap(panel.settingButton);
+    context_->director().advance(1.2);
+    ASSERT_EQ(panel.isOpen, 1);
+    // A canvas across the line between the halves, painted once.
+    auto* canvas = host_->addChild(engine::RenderTexture::create(300, 200), 1);
+    canvas->setPosition(kW / 2.f, kH / 2.f);
+    auto stamp = engine::Sprite::create("Share.png");
+    const auto paint = [&](Vec2 at, engine::Color3B tint) {
+        stamp->setPosition(at);
+        stamp->setColor(tint);
+        canvas->drawNode(*stamp);
+    };
+
+    struct Case {
+        const char* what;
+        std::function<void()> between;
+        int pictures;
+    };
+    const Case cases[] = {
+        {"nothing", [] {}, 1},
+        {"the background moves", [&] { host_->background->setPosition(kW / 2.f, kH / 2.f + 50.f); }, 1},
+        // Over the upper part of the first stroke: in a band drawn later.
+        {"the canvas is painted",
+         [&] {
+             paint({150, 130}, {40, 40, 160});
+         },
+         1},
+        {"the canvas is cleared",
+         [&] {
+             canvas->clear({0, 0, 0, 0});
+         },
+         1},
+        {"Share is tapped again",
+         [&] {
+             panel.shareItem->stopAllActions();
+             tap(panel.shareItem);
+         },
+         2},
+        // Last: the activity and its canvas are gone.
+        {"the activity leaves", [&] { host_->removeFromParent(); }, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Painted again: a cleared canvas is not drawn at all.
+        paint({150, 100}, {255, 255, 255});
+        const std::vector<char> expected = savedAtOnce();
+        ASSERT_FALSE(expected.empty());
+        std::filesystem::remove(picturePath());
+        calls = 0;
+        panel.shareItem->stopAllActions();
+        tap(panel.shareItem);
+        frame();
+        c.between();
+        nextFrames();
+        context_->background().drain();
+        context_->director().tick();
+        EXPECT_EQ(calls, c.pictures);
+        EXPECT_TRUE(fileBytes(picturePath()) == expected) << "not the picture of the tap";
     }
 }
 
