@@ -12,16 +12,20 @@
 // calling thread (the read-back and the very function the worker runs), so
 // what the hand-over to the worker costs shows as the difference.
 //
-// BM_ShareFrame: the frame in which Share is tapped (the panel draws the
-// activity into its render texture and hands the pixels on; the frame is
-// finished) against the same frame without the tap; the window's pictures are
-// checked equal first. Its ms and vs_max say how long such a frame takes.
+// BM_ShareFrame: the frame in which Share is tapped (the panel records the
+// activity's draws and draws the first band of its picture; the frame is
+// finished) against the same frame without the tap; BM_ShareNextFrames: the
+// slowest of the frames after it that draw the other bands (the last one
+// hands the pixels on) against the same plain frame. The window's pictures
+// are checked equal first. Their ms and max_ms say how long such frames take.
 //
 //   LP_NUM_THREADS=2 build/release/bench/tw_share_bench
 #include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>
 #include <jpeglib.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -144,30 +148,100 @@ BENCHMARK(BM_SharePicture)
     ->UseManualTime()
     ->Iterations(40);
 
-void BM_ShareFrame(benchmark::State& state) {
+// The colouring book with its panel, and a tap on Share that draws into the
+// window afterwards.
+struct ShareRig {
     GameRig rig;
-    if (!rig.ok()) return state.SkipWithError(("no headless GLES2: " + rig.error()).c_str());
-    tw_bench::showScreen(rig, colouringBook());
-    Playarea* book = bookOf(rig);
-    if (!book) return state.SkipWithError("no colouring book");
-    SettingPannel& panel = *book->settingPanel;
-    const auto share = [&] {
-        // The tap's own pulse would make the next tap wait: each is a first tap.
-        panel.shareItem->stopAllActions();
-        panel.menuItemFunction(panel.shareItem);
+    SettingPannel* panel = nullptr;
+
+    bool open(benchmark::State& state) {
+        if (!rig.ok()) return state.SkipWithError(("no headless GLES2: " + rig.error()).c_str()), false;
+        tw_bench::showScreen(rig, colouringBook());
+        Playarea* book = bookOf(rig);
+        if (!book) return state.SkipWithError("no colouring book"), false;
+        panel = book->settingPanel;
+        // The first share's frames against plain ones: the window must not change.
+        tapShare();
+        const engine::PixelImage tapped = rig.readWindow();
+        nextFrames();
+        const engine::PixelImage next = rig.readWindow();
+        rig.context().pictures().finishAll();
         rig.draw();
-    };
-    const auto plain = [&] { rig.draw(); };
-    share();
-    rig.context().pictures().finishAll();
-    const engine::PixelImage shared = rig.readWindow();
-    plain();
-    if (tw_bench::differingPixels(shared, rig.readWindow()) != 0)
-        return state.SkipWithError("the share changes the window's picture");
-    tw_bench::interleave(state, share, plain);
-    rig.context().pictures().finishAll();
+        const engine::PixelImage plain = rig.readWindow();
+        if (tw_bench::differingPixels(tapped, plain) != 0 || tw_bench::differingPixels(next, plain) != 0)
+            return state.SkipWithError("the share changes the window's picture"), false;
+        return true;
+    }
+    // The previous iteration's picture is written first: a player does not
+    // share every other frame, and its encoding would take the cores.
+    void settle() { rig.context().pictures().finishAll(); }
+    void tapShare() {
+        // The tap's own pulse would make the next tap wait: each is a first tap.
+        panel->shareItem->stopAllActions();
+        panel->menuItemFunction(panel->shareItem);
+        rig.draw();
+    }
+    // What the next tick does first, then its frame (the same picture).
+    void nextFrame() {
+        rig.context().pictures().poll();
+        rig.draw();
+    }
+    // The frames that finish the picture; the slowest one's seconds.
+    double nextFrames() {
+        double slowest = 0.0;
+        for (int i = 1; i < engine::RenderTexture::kPictureBands; ++i) {
+            const auto t0 = std::chrono::steady_clock::now();
+            nextFrame();
+            slowest = std::max(slowest,
+                               std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        }
+        return slowest;
+    }
+};
+
+void BM_ShareFrame(benchmark::State& state) {
+    ShareRig s;
+    if (!s.open(state)) return;
+    tw_bench::interleave(
+        state,
+        [&] {
+            s.settle();
+            const auto t0 = std::chrono::steady_clock::now();
+            s.tapShare();
+            const double seconds =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+            s.nextFrame();
+            return seconds;
+        },
+        [&] {
+            s.settle();
+            const auto t0 = std::chrono::steady_clock::now();
+            s.rig.draw();
+            return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        });
+    s.rig.context().pictures().finishAll();
 }
 BENCHMARK(BM_ShareFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(40);
+
+void BM_ShareNextFrames(benchmark::State& state) {
+    ShareRig s;
+    if (!s.open(state)) return;
+    tw_bench::interleave(
+        state,
+        [&] {
+            s.settle();
+            s.tapShare();
+            return s.nextFrames();
+        },
+        [&] {
+            s.settle();
+            const auto t0 = std::chrono::steady_clock::now();
+            s.rig.draw();
+            return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        });
+    s.rig.context().pictures().finishAll();
+}
+BENCHMARK(BM_ShareNextFrames)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(40);
 
 }  // namespace
 
