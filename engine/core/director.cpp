@@ -176,6 +176,11 @@ double Director::time() const {
     return double(frames_) * interval_;
 }
 
+void Director::stopAnimation() {
+    context().pictures().finishDrawing();
+    animating_ = false;
+}
+
 void Director::tick() {
     if (!animating_) return;
     // Counted first, so that timers and call-backs of this frame see the time

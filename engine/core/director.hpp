@@ -69,7 +69,9 @@ public:
     // --- frame loop ---
     void tick();
     void advance(double seconds);  // whole frames (tests and scripts)
-    void stopAnimation() { animating_ = false; }
+    // A picture still being drawn over frames is finished first: no frame
+    // may come to finish it.
+    void stopAnimation();
     void startAnimation() { animating_ = true; }
     bool isAnimating() const { return animating_; }
     uint64_t frameCount() const { return frames_; }

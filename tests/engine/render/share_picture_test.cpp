@@ -25,6 +25,7 @@
 #include "engine/render/gl/gl_renderer.hpp"
 #include "engine/render/gl/pixel_image.hpp"
 #include "engine/render/image_codec.hpp"
+#include "engine/render/picture_writer.hpp"
 #include "engine/scene/render_texture.hpp"
 #include "engine/scene/scene.hpp"
 #include "engine/scene/sprite.hpp"
@@ -356,6 +357,13 @@ TEST_F(SharePicture, ThePictureIsOfTheTapWhateverHappensBeforeItIsFinished) {
              tap(panel.shareItem);
          },
          2},
+        {"the game goes to the background",
+         [&] {
+             context_->director().stopAnimation();
+             EXPECT_EQ(context_->pictures().drawingsWaiting(), 0u) << "no frame may come to finish it";
+             context_->director().startAnimation();
+         },
+         1},
         // Last: the activity and its canvas are gone.
         {"the activity leaves", [&] { host_->removeFromParent(); }, 1},
     };
