@@ -7,7 +7,11 @@
 // frames' worth), so both run warm and well above the clock's resolution.
 //
 // Instructions per draw (the figure the README gives) come from callgrind on
-// the measured function alone, drawSceneOnce: scripts/draw-instructions.
+// the measured function alone, drawSceneOnce: scripts/draw-instructions. The
+// screens' averages count a waves mesh or a particle system as one draw and
+// include nodes that draw nothing; PlainSprites holds only plain sprites (the
+// title's images, each its own node under one layer, moved, scaled and some
+// turned), so its figure is what one plain sprite costs, visit and all.
 //
 //   LP_NUM_THREADS=2 build/release/bench/tw_draw_bench
 #include <benchmark/benchmark.h>
@@ -17,6 +21,7 @@
 #else
 #define CALLGRIND_START_INSTRUMENTATION
 #define CALLGRIND_STOP_INSTRUMENTATION
+#define CALLGRIND_ZERO_STATS
 #endif
 
 #include <chrono>
@@ -28,6 +33,8 @@
 #include "bench/game_screens.hpp"
 #include "bench/gl_replay.hpp"
 #include "bench/interleaved_timing.hpp"
+#include "engine/scene/scene.hpp"
+#include "engine/scene/sprite.hpp"
 
 namespace tw_bench {
 
@@ -43,6 +50,43 @@ namespace {
 using tw_bench::GameRig;
 
 constexpr int kRepeats = 16;
+
+std::unique_ptr<engine::Scene> plainSprites() {
+    static const char* const kImages[] = {
+        "MainScreenBG.png",
+        "Title_Panel.png",
+        "Character_body.png",
+        "Character_back_hair.png",
+        "Character_front_hand.png",
+        "Character_Hand2.png",
+        "Character_eyeclose.png",
+        "Character_open_lips.png",
+        "char_part.png",
+        "Chair2.png",
+        "ChackUp_Clothuse.png",
+        "Title_part1.png",
+        "Title_part2.png",
+        "Title_part3.png",
+        "Title_part4.png",
+        "Title_Tidewyn.png",
+        "Title_Vaskel.png",
+        "Title_Checkup.png",
+        "Main_Play.png",
+        "Main_More.png",
+    };
+    auto scene = engine::Scene::create();
+    auto* layer = scene->addChild(engine::Node::create());
+    // Each image once: a sprite per image, as the screens have them.
+    int k = 0;
+    for (const char* image : kImages) {
+        auto* s = layer->addChild(engine::Sprite::create(image), k % 3);
+        s->setPosition(100.f + float(k * 37 % 820), 80.f + float(k * 53 % 600));
+        s->setScale(k % 2 ? 0.5f : 0.8f, k % 2 ? 0.5f : 0.75f);
+        if (k % 5 == 0) s->setRotation(float(k * 7 % 40) - 20.f);
+        ++k;
+    }
+    return scene;
+}
 
 struct Copy {
     std::vector<engine::Vertex> vertices;
@@ -90,6 +134,9 @@ void drawCpu(benchmark::State& state, const tw_bench::GameScreen& screen) {
 
     tw_bench::CaptureSink capture;
     rig.director().drawFrame(capture);
+    // The first frame fills what later frames keep: counted are the frames
+    // drawn from here on only.
+    CALLGRIND_ZERO_STATS;
     size_t frames = 0;
     tw_bench::interleave(
         state,
@@ -116,12 +163,16 @@ const bool kRegistered = [] {
     // TW_BENCH_ITERATIONS: fewer frames under callgrind.
     const char* n = std::getenv("TW_BENCH_ITERATIONS");
     const int iterations = n && std::atoi(n) > 0 ? std::atoi(n) : 300;
-    for (const tw_bench::GameScreen& s : tw_bench::gameScreens())
+    static const tw_bench::GameScreen kPlain{"PlainSprites", &plainSprites, 3, nullptr};
+    const auto add = [iterations](const tw_bench::GameScreen& s) {
         benchmark::RegisterBenchmark((std::string("BM_DrawCpu/") + s.name).c_str(),
                                      [&s](benchmark::State& state) { drawCpu(state, s); })
             ->Unit(benchmark::kMicrosecond)
             ->UseManualTime()
             ->Iterations(iterations);
+    };
+    for (const tw_bench::GameScreen& s : tw_bench::gameScreens()) add(s);
+    add(kPlain);
     return true;
 }();
 
