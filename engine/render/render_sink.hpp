@@ -18,6 +18,25 @@ struct Vertex {
     Color4B color;  // premultiplied: rgb already scaled by alpha
 };
 
+// What a sink made of a quad the last time it was drawn, kept by the node that
+// draws it: while the quad and its texture's device view stay the same, the
+// sink sends what it made then and works nothing out again. The node clears
+// it (clear()) whenever its quad changes; the sink checks the rest.
+struct QuadMemo {
+    // The sink that filled it (0: empty) and the texture's view stamp then.
+    uint64_t sink = 0;
+    uint64_t stamp = 0;
+    // What the sink sends: the device texture, its blend state, and the
+    // vertices as they go out; `nothing` when the quad draws nothing.
+    uint32_t texture = 0;
+    uint32_t blendSrc = 0, blendDst = 0;
+    bool blendOn = false;
+    bool opaque = false;
+    bool nothing = false;
+    Vertex vertices[4];
+    void clear() { sink = 0; }
+};
+
 class RenderSink {
 public:
     virtual ~RenderSink() = default;
@@ -28,6 +47,13 @@ public:
     // One quad: v = {bl, br, tl, tr}, as drawTriangles with {0,1,2, 2,1,3}
     // (which sinks may do faster).
     virtual void drawQuad(const Texture* texture, BlendFunc blend, const Vertex (&v)[4]);
+    // drawQuad for a quad drawn again and again: `memo` belongs to the caller,
+    // who clears it when the quad or blend changes (sinks that keep nothing
+    // ignore it).
+    virtual void drawKeptQuad(const Texture* texture, BlendFunc blend, const Vertex (&v)[4], QuadMemo& memo) {
+        (void)memo;
+        drawQuad(texture, blend, v);
+    }
     // Clipping rectangle in world points; nested clips intersect.
     virtual void pushScissor(const Rect& worldRect) = 0;
     virtual void popScissor() = 0;

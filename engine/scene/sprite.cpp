@@ -79,6 +79,7 @@ void Sprite::draw(RenderSink& sink, const AffineTransform& world) {
     if (!quadValid_ || view.stamp != quadStamp_ || texture_->generation != quadGeneration_ ||
         !(world == quadWorld_)) {
         quadValid_ = true;
+        memo_.clear();
         quadStamp_ = view.stamp;
         quadGeneration_ = texture_->generation;
         quadWorld_ = world;
@@ -99,7 +100,7 @@ void Sprite::draw(RenderSink& sink, const AffineTransform& world) {
         if (!cut || !trimQuadToContent(view, whole, quad_))
             std::copy(std::begin(whole), std::end(whole), quad_);
     }
-    sink.drawQuad(texture_, blend_, quad_);
+    sink.drawKeptQuad(texture_, blend_, quad_, memo_);
 }
 
 }  // namespace engine

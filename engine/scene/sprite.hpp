@@ -60,6 +60,8 @@ private:
     uint64_t quadGeneration_ = 0;
     AffineTransform quadWorld_;
     Vertex quad_[4];
+    // What the sink made of quad_ (cleared with every new quad).
+    QuadMemo memo_;
 };
 
 }  // namespace engine

@@ -514,11 +514,51 @@ void GlRenderer::drawQuad(const Texture* texture, BlendFunc blend, const Vertex 
     append(texture, blend, v, nullptr, 6);
 }
 
+void GlRenderer::drawKeptQuad(const Texture* texture, BlendFunc blend, const Vertex (&v)[4], QuadMemo& memo) {
+    if (!ok()) return;
+    if (texture) {
+        // The texture cache owns the texture; the device fields are ours to fill.
+        auto& tex = const_cast<Texture&>(*texture);
+        const Texture::DeviceView& view = tex.device;
+        if (memo.sink == id_ && memo.stamp == view.stamp && view.owner == id_ &&
+            view.generation == tex.generation && tex.deviceHandle != 0 && memo.opaque == tex.opaque) {
+            tex.lastUsedFrame = frame_;
+            if (!memo.nothing)
+                appendDeviceQuad(memo.texture, BlendState{memo.blendOn, memo.blendSrc, memo.blendDst},
+                                 memo.vertices);
+            return;
+        }
+    }
+    memo.clear();
+    if (vertexCount_ + 4 > kMaxVertices) flush();
+    std::span<const Vertex> in(v);
+    Decision d;
+    const bool draws = decide(texture, blend, in, d);
+    if (!d.view || d.view->sparse) {
+        if (draws) appendDecided(d, in, nullptr, 6);
+        return;
+    }
+    memo.sink = id_;
+    memo.stamp = d.view->stamp;
+    memo.opaque = texture->opaque;
+    memo.nothing = !draws;
+    if (!draws) return;
+    memo.texture = d.handle;
+    memo.blendOn = d.state.on, memo.blendSrc = d.state.src, memo.blendDst = d.state.dst;
+    copyMapped(d.view, in, memo.vertices);
+    appendDeviceQuad(d.handle, d.state, memo.vertices);
+}
+
 void GlRenderer::append(const Texture* texture, BlendFunc blend, std::span<const Vertex> in,
                         const uint16_t* indices, size_t indexCount) {
     if (vertexCount_ + in.size() > kMaxVertices) flush();
     Decision d;
     if (!decide(texture, blend, in, d)) return;
+    appendDecided(d, in, indices, indexCount);
+}
+
+void GlRenderer::appendDecided(const Decision& d, std::span<const Vertex> in, const uint16_t* indices,
+                               size_t indexCount) {
     // Written in place into storage that only grows: a frame allocates nothing.
     const size_t base = vertexCount_;
     if (vertices_.size() < base + in.size())
@@ -536,8 +576,10 @@ void GlRenderer::append(const Texture* texture, BlendFunc blend, std::span<const
         out[3] = static_cast<uint16_t>(b + 2), out[4] = static_cast<uint16_t>(b + 1);
         out[5] = static_cast<uint16_t>(b + 3);
     } else {
-        // A bad index must not read past this draw: checked once for the lot.
-        const uint16_t top = *std::max_element(indices, indices + indexCount);
+        // A bad index must not read past this draw: checked once for the lot
+        // (a plain loop, which the compiler does several at a time).
+        uint16_t top = 0;
+        for (size_t i = 0; i < indexCount; ++i) top = indices[i] > top ? indices[i] : top;
         if (top < in.size()) {
             for (size_t i = 0; i < indexCount; ++i) out[i] = static_cast<uint16_t>(b + indices[i]);
         } else {
@@ -553,17 +595,38 @@ void GlRenderer::append(const Texture* texture, BlendFunc blend, std::span<const
                 Batch{d.handle, d.state, part, ++clipSerial_, firstIndex, static_cast<uint32_t>(indexCount)});
         return;
     }
+    addToBatch(d.handle, d.state, firstIndex, static_cast<uint32_t>(indexCount));
+}
+
+void GlRenderer::appendDeviceQuad(uint32_t texture, const BlendState& state, const Vertex* device) {
+    if (vertexCount_ + 4 > kMaxVertices) flush();
+    const size_t base = vertexCount_;
+    if (vertices_.size() < base + 4) vertices_.resize(std::max(base + 4, 2 * vertices_.size()));
+    if (indices_.size() < indexCount_ + 6) indices_.resize(std::max(indexCount_ + 6, 2 * indices_.size()));
+    std::memcpy(vertices_.data() + base, device, 4 * sizeof(Vertex));
+    vertexCount_ += 4;
+    const auto firstIndex = static_cast<uint32_t>(indexCount_);
+    uint16_t* out = indices_.data() + firstIndex;
+    indexCount_ += 6;
+    const auto b = static_cast<uint16_t>(base);
+    out[0] = b, out[1] = static_cast<uint16_t>(b + 1), out[2] = static_cast<uint16_t>(b + 2);
+    out[3] = static_cast<uint16_t>(b + 2), out[4] = static_cast<uint16_t>(b + 1);
+    out[5] = static_cast<uint16_t>(b + 3);
+    addToBatch(texture, state, firstIndex, 6);
+}
+
+void GlRenderer::addToBatch(uint32_t texture, const BlendState& state, uint32_t firstIndex,
+                            uint32_t indexCount) {
     const ScissorBox& clip = current_.clip;
     if (!batches_.empty()) {
         Batch& last = batches_.back();
-        if (last.texture == d.handle && last.blend == d.state &&
+        if (last.texture == texture && last.blend == state &&
             (last.clipSerial == current_.clipSerial || last.scissor == clip)) {
-            last.indexCount += static_cast<uint32_t>(indexCount);
+            last.indexCount += indexCount;
             return;
         }
     }
-    batches_.push_back(
-        Batch{d.handle, d.state, clip, current_.clipSerial, firstIndex, static_cast<uint32_t>(indexCount)});
+    batches_.push_back(Batch{texture, state, clip, current_.clipSerial, firstIndex, indexCount});
 }
 
 void GlRenderer::flush() {

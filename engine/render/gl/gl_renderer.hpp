@@ -128,6 +128,11 @@ public:
     void drawTriangles(const Texture* texture, BlendFunc blend, std::span<const Vertex> vertices,
                        std::span<const uint16_t> indices) override;
     void drawQuad(const Texture* texture, BlendFunc blend, const Vertex (&v)[4]) override;
+    // A kept quad whose memo is this renderer's, made from the texture's
+    // current view, goes out as the memo has it: no look-up, no cut, no uv
+    // mapping. Sparse images (parts clipped on the current target) and solid
+    // quads are worked out every time.
+    void drawKeptQuad(const Texture* texture, BlendFunc blend, const Vertex (&v)[4], QuadMemo& memo) override;
     void pushScissor(const Rect& worldRect) override;
     void popScissor() override;
 
@@ -244,6 +249,13 @@ private:
     // indices null: the quad's {0, 1, 2, 2, 1, 3}.
     void append(const Texture* texture, BlendFunc blend, std::span<const Vertex> in, const uint16_t* indices,
                 size_t indexCount);
+    void appendDecided(const Decision& d, std::span<const Vertex> in, const uint16_t* indices,
+                       size_t indexCount);
+    // A quad in device form (uvs in the page, cut) with its {0, 1, 2, 2, 1, 3}.
+    void appendDeviceQuad(uint32_t texture, const BlendState& state, const Vertex* device);
+    // `indexCount` indices from `firstIndex` into the last batch when it has
+    // the same key, else into a new one.
+    void addToBatch(uint32_t texture, const BlendState& state, uint32_t firstIndex, uint32_t indexCount);
     void bindTarget(const TargetState& t);
     const ScissorBox& currentClip() const { return current_.clip; }
     uint64_t clipSerial_ = 0;

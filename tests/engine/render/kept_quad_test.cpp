@@ -1,0 +1,118 @@
+// A sprite drawn frame after frame hands the renderer the quad it kept, and
+// the renderer sends what it made of it last time (QuadMemo). Whatever changes
+// after that must show on the next frame exactly as on a sprite made afresh
+// with the change: the same vertices to the device and the same pixels.
+#include <cstring>
+#include <functional>
+#include <vector>
+
+#include "engine/scene/sprite.hpp"
+#include "gl_fixture.hpp"
+
+namespace {
+
+using engine::AffineTransform;
+using engine::Node;
+using engine::Sprite;
+using tw_test::GlTest;
+
+// A soft dot in a wide transparent margin (the renderer cuts quads to it),
+// placed at `x0` in a 16x16 picture.
+engine::PixelImage dotAt(int x0) {
+    engine::PixelImage img;
+    img.width = img.height = 16;
+    img.rgba.assign(16 * 16 * 4, 0);
+    for (int y = 5; y < 10; ++y)
+        for (int x = x0; x < x0 + 5; ++x) {
+            uint8_t* p = img.at(x, y);
+            p[0] = 255, p[1] = uint8_t(40 * (x - x0)), p[2] = 30, p[3] = uint8_t(y == 9 ? 128 : 255);
+        }
+    return img;
+}
+
+struct Tree {
+    std::unique_ptr<Node> root = Node::create();
+    Node* parent = nullptr;
+    Node* other = nullptr;
+    Sprite* sprite = nullptr;
+};
+
+Tree makeTree(const char* image) {
+    Tree t;
+    t.parent = t.root->addChild(Node::create());
+    t.other = t.root->addChild(Node::create());
+    t.other->setPosition(7, -4);
+    t.sprite = t.parent->addChild(Sprite::create(image));
+    t.sprite->setPosition(30, 28);
+    t.sprite->setScale(1.5f);
+    return t;
+}
+
+class KeptQuadTest : public GlTest {
+protected:
+    struct Frame {
+        std::vector<engine::Vertex> vertices;
+        engine::PixelImage pixels;
+    };
+    Frame draw(Node& root) {
+        begin({64, 64});
+        tw_test::quad(*renderer_, nullptr, {0, 0, 64, 64}, {0, 0, 120, 255});
+        root.visit(*renderer_, AffineTransform::identity());
+        Frame f;
+        f.vertices.assign(renderer_->pendingVertices().begin(), renderer_->pendingVertices().end());
+        f.pixels = end();
+        return f;
+    }
+};
+
+TEST_F(KeptQuadTest, AChangeAfterADrawShowsOnTheNextFrameAsOnAFreshSprite) {
+    writePng("dot.png", dotAt(6));
+    writePng("ring.png", dotAt(2));
+    writePng("block.png", solid(8, 6, {200, 180, 20, 255}));
+    struct Case {
+        const char* what;
+        const char* image;
+        std::function<void(Tree&)> change;
+    };
+    const Case cases[] = {
+        {"moved", "dot.png", [](Tree& t) { t.sprite->setPosition(20, 40); }},
+        {"rotated", "dot.png", [](Tree& t) { t.sprite->setRotation(25); }},
+        {"its parent scaled", "dot.png", [](Tree& t) { t.parent->setScale(0.5f, 1.25f); }},
+        {"its parent moved", "dot.png", [](Tree& t) { t.parent->setPosition(-6, 9); }},
+        {"re-parented", "dot.png", [](Tree& t) { t.other->addChild(t.parent->detachChild(t.sprite)); }},
+        {"another texture", "dot.png", [](Tree& t) { t.sprite->setTexture("ring.png"); }},
+        {"flipped", "dot.png", [](Tree& t) { t.sprite->setFlippedX(true); }},
+        {"another blend", "dot.png", [](Tree& t) { t.sprite->setBlendFunc(engine::BlendFunc::additive()); }},
+        {"translucent (an opaque image blends again)", "block.png",
+         [](Tree& t) { t.sprite->setOpacity(120); }},
+        {"its image replaced (the content moved within it)", "dot.png",
+         [this](Tree&) {
+             writePng("dot.png", dotAt(10));
+             ++context_.textures().getMutable("dot.png")->generation;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writePng("dot.png", dotAt(6));
+        ++context_.textures().getMutable("dot.png")->generation;
+        Tree kept = makeTree(c.image);
+        draw(*kept.root);
+        draw(*kept.root);  // drawn from what was kept
+        c.change(kept);
+        const Frame after = draw(*kept.root);
+
+        Tree fresh = makeTree(c.image);
+        c.change(fresh);
+        const Frame made = draw(*fresh.root);
+
+        ASSERT_EQ(after.vertices.size(), made.vertices.size());
+        for (size_t i = 0; i < made.vertices.size(); ++i) {
+            EXPECT_EQ(after.vertices[i].pos, made.vertices[i].pos) << i;
+            EXPECT_EQ(after.vertices[i].uv, made.vertices[i].uv) << i;
+            EXPECT_EQ(after.vertices[i].color, made.vertices[i].color) << i;
+        }
+        EXPECT_EQ(after.pixels.rgba, made.pixels.rgba);
+    }
+}
+
+}  // namespace
