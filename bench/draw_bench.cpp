@@ -134,8 +134,12 @@ void drawCpu(benchmark::State& state, const tw_bench::GameScreen& screen) {
 
     tw_bench::CaptureSink capture;
     rig.director().drawFrame(capture);
-    // The first frame fills what later frames keep: counted are the frames
-    // drawn from here on only.
+    // The first frame fills what later frames keep, and the renderer's
+    // storage grows to a batch of kRepeats frames once: counted are the
+    // frames drawn after a round of those.
+    begin();
+    for (int k = 0; k < kRepeats; ++k) tw_bench::drawSceneOnce(rig);
+    renderer.endFrame();
     CALLGRIND_ZERO_STATS;
     size_t frames = 0;
     tw_bench::interleave(

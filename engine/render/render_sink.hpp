@@ -33,6 +33,8 @@ struct QuadMemo {
     bool blendOn = false;
     bool opaque = false;
     bool nothing = false;
+    // Drawn in parts, which the sink works out for each target and clip.
+    bool sparse = false;
     Vertex vertices[4];
     void clear() { sink = 0; }
 };

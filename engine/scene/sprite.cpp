@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 #include <vector>
 
@@ -76,8 +77,10 @@ void Sprite::draw(RenderSink& sink, const AffineTransform& world) {
     // when something it depends on changed (the setters clear quadValid_, the
     // renderer gives the texture's view a new stamp when it fills it again).
     const Texture::DeviceView& view = texture_->device;
+    // The transform compared bit for bit (three words, not six float
+    // compares): a zero of the other sign only makes a new quad.
     if (!quadValid_ || view.stamp != quadStamp_ || texture_->generation != quadGeneration_ ||
-        !(world == quadWorld_)) {
+        std::memcmp(&world, &quadWorld_, sizeof world) != 0) {
         quadValid_ = true;
         memo_.clear();
         quadStamp_ = view.stamp;

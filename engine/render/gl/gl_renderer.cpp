@@ -509,6 +509,49 @@ void GlRenderer::drawTriangles(const Texture* texture, BlendFunc blend, std::spa
     append(texture, blend, vertices, indices.data(), indices.size());
 }
 
+void GlRenderer::makeRoom(size_t vertices, size_t indices) {
+    if (vertexCount_ + vertices > kMaxVertices) flush();
+    if (vertices_.size() < vertexCount_ + vertices)
+        vertices_.resize(std::max(vertexCount_ + vertices, 2 * vertices_.size()));
+    if (indices_.size() < indexCount_ + indices)
+        indices_.resize(std::max(indexCount_ + indices, 2 * indices_.size()));
+}
+
+inline void GlRenderer::appendDeviceQuad(uint32_t texture, const BlendState& state, const Vertex* device) {
+    // The rare cases (a flush, more room) out of line: the rest is a copy.
+    if (vertexCount_ + 4 > std::min(kMaxVertices, vertices_.size()) || indexCount_ + 6 > indices_.size())
+        makeRoom(4, 6);
+    const size_t base = vertexCount_;
+    std::memcpy(vertices_.data() + base, device, 4 * sizeof(Vertex));
+    vertexCount_ += 4;
+    const auto firstIndex = static_cast<uint32_t>(indexCount_);
+    uint16_t* out = indices_.data() + firstIndex;
+    indexCount_ += 6;
+    const auto b = static_cast<uint16_t>(base);
+    out[0] = b, out[1] = static_cast<uint16_t>(b + 1), out[2] = static_cast<uint16_t>(b + 2);
+    out[3] = static_cast<uint16_t>(b + 2), out[4] = static_cast<uint16_t>(b + 1);
+    out[5] = static_cast<uint16_t>(b + 3);
+    addToBatch(texture, state, firstIndex, 6);
+}
+
+inline void GlRenderer::addToBatch(uint32_t texture, const BlendState& state, uint32_t firstIndex,
+                                   uint32_t indexCount) {
+    if (!batches_.empty()) {
+        Batch& last = batches_.back();
+        if (last.texture == texture && last.blend == state &&
+            (last.clipSerial == current_.clipSerial || last.scissor == current_.clip)) {
+            last.indexCount += indexCount;
+            return;
+        }
+    }
+    newBatch(texture, state, firstIndex, indexCount);
+}
+
+void GlRenderer::newBatch(uint32_t texture, const BlendState& state, uint32_t firstIndex,
+                          uint32_t indexCount) {
+    batches_.push_back(Batch{texture, state, current_.clip, current_.clipSerial, firstIndex, indexCount});
+}
+
 void GlRenderer::drawQuad(const Texture* texture, BlendFunc blend, const Vertex (&v)[4]) {
     if (!ok()) return;
     append(texture, blend, v, nullptr, 6);
@@ -523,18 +566,26 @@ void GlRenderer::drawKeptQuad(const Texture* texture, BlendFunc blend, const Ver
         if (memo.sink == id_ && memo.stamp == view.stamp && view.owner == id_ &&
             view.generation == tex.generation && tex.deviceHandle != 0 && memo.opaque == tex.opaque) {
             tex.lastUsedFrame = frame_;
-            if (!memo.nothing)
-                appendDeviceQuad(memo.texture, BlendState{memo.blendOn, memo.blendSrc, memo.blendDst},
-                                 memo.vertices);
-            return;
+            if (memo.nothing) return;
+            const BlendState state{memo.blendOn, memo.blendSrc, memo.blendDst};
+            if (!memo.sparse) return appendDeviceQuad(memo.texture, state, memo.vertices);
+            // A sparse image's parts depend on the target and its clip.
+            makeRoom(4, 6);
+            Decision d{nullptr, memo.texture, state, nullptr};
+            if (skipEmptyRegions_)
+                if (auto it = regions_.find(tex.deviceHandle); it != regions_.end())
+                    d.parts = partsUnder(it->second, v);
+            return appendDecided(d, memo.vertices, nullptr, 6);
         }
     }
     memo.clear();
-    if (vertexCount_ + 4 > kMaxVertices) flush();
+    makeRoom(4, 6);
     std::span<const Vertex> in(v);
     Decision d;
     const bool draws = decide(texture, blend, in, d);
-    if (!d.view || d.view->sparse) {
+    // A sparse image's parts are looked up again under the caller's quad:
+    // kept only when it went out uncut.
+    if (!d.view || (d.view->sparse && in.data() != v)) {
         if (draws) appendDecided(d, in, nullptr, 6);
         return;
     }
@@ -542,11 +593,13 @@ void GlRenderer::drawKeptQuad(const Texture* texture, BlendFunc blend, const Ver
     memo.stamp = d.view->stamp;
     memo.opaque = texture->opaque;
     memo.nothing = !draws;
+    memo.sparse = d.view->sparse;
     if (!draws) return;
     memo.texture = d.handle;
     memo.blendOn = d.state.on, memo.blendSrc = d.state.src, memo.blendDst = d.state.dst;
     copyMapped(d.view, in, memo.vertices);
-    appendDeviceQuad(d.handle, d.state, memo.vertices);
+    if (!memo.sparse) return appendDeviceQuad(d.handle, d.state, memo.vertices);
+    appendDecided(d, in, nullptr, 6);
 }
 
 void GlRenderer::append(const Texture* texture, BlendFunc blend, std::span<const Vertex> in,
@@ -596,37 +649,6 @@ void GlRenderer::appendDecided(const Decision& d, std::span<const Vertex> in, co
         return;
     }
     addToBatch(d.handle, d.state, firstIndex, static_cast<uint32_t>(indexCount));
-}
-
-void GlRenderer::appendDeviceQuad(uint32_t texture, const BlendState& state, const Vertex* device) {
-    if (vertexCount_ + 4 > kMaxVertices) flush();
-    const size_t base = vertexCount_;
-    if (vertices_.size() < base + 4) vertices_.resize(std::max(base + 4, 2 * vertices_.size()));
-    if (indices_.size() < indexCount_ + 6) indices_.resize(std::max(indexCount_ + 6, 2 * indices_.size()));
-    std::memcpy(vertices_.data() + base, device, 4 * sizeof(Vertex));
-    vertexCount_ += 4;
-    const auto firstIndex = static_cast<uint32_t>(indexCount_);
-    uint16_t* out = indices_.data() + firstIndex;
-    indexCount_ += 6;
-    const auto b = static_cast<uint16_t>(base);
-    out[0] = b, out[1] = static_cast<uint16_t>(b + 1), out[2] = static_cast<uint16_t>(b + 2);
-    out[3] = static_cast<uint16_t>(b + 2), out[4] = static_cast<uint16_t>(b + 1);
-    out[5] = static_cast<uint16_t>(b + 3);
-    addToBatch(texture, state, firstIndex, 6);
-}
-
-void GlRenderer::addToBatch(uint32_t texture, const BlendState& state, uint32_t firstIndex,
-                            uint32_t indexCount) {
-    const ScissorBox& clip = current_.clip;
-    if (!batches_.empty()) {
-        Batch& last = batches_.back();
-        if (last.texture == texture && last.blend == state &&
-            (last.clipSerial == current_.clipSerial || last.scissor == clip)) {
-            last.indexCount += indexCount;
-            return;
-        }
-    }
-    batches_.push_back(Batch{texture, state, clip, current_.clipSerial, firstIndex, indexCount});
 }
 
 void GlRenderer::flush() {

@@ -256,6 +256,11 @@ private:
     // `indexCount` indices from `firstIndex` into the last batch when it has
     // the same key, else into a new one.
     void addToBatch(uint32_t texture, const BlendState& state, uint32_t firstIndex, uint32_t indexCount);
+    [[gnu::noinline]] void newBatch(uint32_t texture, const BlendState& state, uint32_t firstIndex,
+                                    uint32_t indexCount);
+    // Flushes when the draw would pass the 16-bit indices, and grows the
+    // storage to hold it.
+    [[gnu::noinline]] void makeRoom(size_t vertices, size_t indices);
     void bindTarget(const TargetState& t);
     const ScissorBox& currentClip() const { return current_.clip; }
     uint64_t clipSerial_ = 0;

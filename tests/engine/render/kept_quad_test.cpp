@@ -30,6 +30,20 @@ engine::PixelImage dotAt(int x0) {
     return img;
 }
 
+// A large picture mostly empty, two dots far apart: drawn part by part.
+engine::PixelImage sparse() {
+    engine::PixelImage img;
+    img.width = img.height = 256;
+    img.rgba.assign(256 * 256 * 4, 0);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 20; ++x)
+            for (int at : {10, 200}) {
+                uint8_t* p = img.at(at + x, at + y);
+                p[0] = 40, p[1] = 220, p[2] = uint8_t(at), p[3] = 255;
+            }
+    return img;
+}
+
 struct Tree {
     std::unique_ptr<Node> root = Node::create();
     Node* parent = nullptr;
@@ -69,6 +83,7 @@ TEST_F(KeptQuadTest, AChangeAfterADrawShowsOnTheNextFrameAsOnAFreshSprite) {
     writePng("dot.png", dotAt(6));
     writePng("ring.png", dotAt(2));
     writePng("block.png", solid(8, 6, {200, 180, 20, 255}));
+    writePng("sparse.png", sparse());
     struct Case {
         const char* what;
         const char* image;
@@ -85,6 +100,11 @@ TEST_F(KeptQuadTest, AChangeAfterADrawShowsOnTheNextFrameAsOnAFreshSprite) {
         {"another blend", "dot.png", [](Tree& t) { t.sprite->setBlendFunc(engine::BlendFunc::additive()); }},
         {"translucent (an opaque image blends again)", "block.png",
          [](Tree& t) { t.sprite->setOpacity(120); }},
+        {"a picture drawn in parts, moved", "sparse.png",
+         [](Tree& t) {
+             t.sprite->setScale(0.25f);
+             t.sprite->setPosition(35, 30);
+         }},
         {"its image replaced (the content moved within it)", "dot.png",
          [this](Tree&) {
              writePng("dot.png", dotAt(10));
