@@ -243,6 +243,8 @@ void Node::onExit() {
 void Node::visit(RenderSink& sink, const AffineTransform& parentWorld) {
     if (!visible_) return;
     const AffineTransform world = parentWorld * nodeToParentTransform();
+    // Most nodes drawn are leaves: no order to look at.
+    if (children_.empty()) return draw(sink, world);
     // Drawing never changes the tree, so the cached order stays valid here.
     const std::vector<Node*>& order = sortedChildren();
     size_t i = 0;

@@ -24,6 +24,11 @@ private:
 
     int gx_ = 0, gy_ = 0;
     Size size_;
+    // What the vertices' uvs and colour were last filled from (only their
+    // positions move from frame to frame).
+    bool filled_ = false;
+    UvRect uv_;
+    Color4B color_;
     // Per vertex, row by row: the local point and the sine and cosine of its phase.
     std::vector<Vec2> local_;
     std::vector<float> sinPhase_, cosPhase_;
