@@ -105,6 +105,48 @@ TEST_F(SpriteDrawTest, WavesDistortTheMeshButNotTheNode) {
     }
 }
 
+// A waving sprite keeps its mesh's uvs and colour: a change after a frame
+// must reach the next one as on a sprite made afresh.
+TEST_F(SpriteDrawTest, AKeptWavesMeshFollowsALookChange) {
+    struct Case {
+        const char* what;
+        std::function<void(Sprite&)> change;
+    };
+    const Case cases[] = {
+        {"opacity", [](Sprite& s) { s.setOpacity(90); }},
+        {"colour",
+         [](Sprite& s) {
+             s.setColor({20, 200, 90});
+         }},
+        {"flipped", [](Sprite& s) { s.setFlippedY(true); }},
+    };
+    WavesParams p;
+    p.gridX = 3, p.gridY = 2, p.amplitude = 4, p.duration = 2;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto kept = Sprite::create("fish_1.png");
+        kept->setWavesEffect(p, 0.2f);
+        CapturingSink first;
+        kept->visit(first, AffineTransform::identity());
+        c.change(*kept);
+        kept->setWavesEffect(p, 0.5f);
+        auto fresh = Sprite::create("fish_1.png");
+        c.change(*fresh);
+        fresh->setWavesEffect(p, 0.5f);
+        CapturingSink a, b;
+        kept->visit(a, AffineTransform::identity());
+        fresh->visit(b, AffineTransform::identity());
+        ASSERT_EQ(a.calls.size(), 1u);
+        ASSERT_EQ(b.calls.size(), 1u);
+        ASSERT_EQ(a.calls[0].vertices.size(), b.calls[0].vertices.size());
+        for (size_t i = 0; i < a.calls[0].vertices.size(); ++i) {
+            EXPECT_EQ(a.calls[0].vertices[i].pos, b.calls[0].vertices[i].pos) << i;
+            EXPECT_EQ(a.calls[0].vertices[i].uv, b.calls[0].vertices[i].uv) << i;
+            EXPECT_EQ(a.calls[0].vertices[i].color, b.calls[0].vertices[i].color) << i;
+        }
+    }
+}
+
 // A sprite keeps its quad from frame to frame: every change of what it shows
 // must still reach the next frame, which then matches a sprite made afresh.
 TEST_F(SpriteDrawTest, AKeptQuadFollowsEveryChangeOfTheSprite) {
