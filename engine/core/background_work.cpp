@@ -3,12 +3,6 @@
 #include <algorithm>
 #include <system_error>
 
-#if defined(__linux__)
-#include <sys/resource.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-#endif
-
 namespace engine {
 
 BackgroundWork::BackgroundWork(unsigned threads) : wanted_(threads) {}
@@ -63,11 +57,6 @@ void BackgroundWork::drain() {
 }
 
 void BackgroundWork::run() {
-#if defined(__linux__)
-    // Behind the frame: where cores are few, encoding a picture must not
-    // take them from the drawing (a thread's own nice value, Linux only).
-    (void)setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), kNice);
-#endif
     std::unique_lock<std::mutex> lock(mutex_);
     while (true) {
         wake_.wait(lock, [this] { return stopping_ || !tasks_.empty(); });

@@ -30,10 +30,6 @@ public:
     // One below the cores there are (the engine's own thread needs one), one at least, two at most.
     static unsigned defaultThreads();
 
-    // How much the workers give way to the engine's thread where the system
-    // lets a thread say so (Linux: its nice value).
-    static constexpr int kNice = 10;
-
 private:
     void start();
     void run();
