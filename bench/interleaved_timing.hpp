@@ -7,7 +7,7 @@
 // The iteration's manual time is the subject's alone; the counters say
 //   ms           the subject's median, milliseconds
 //   max_ms       the subject's slowest iteration (a frame's budget is its worst)
-//   baseline_ms  the baseline's median
+//   baseline_ms  the baseline's median; baseline_max_ms its slowest
 //   vs_baseline  the median of the per-iteration ratios subject / baseline
 //   vs_min, vs_max  the smallest and largest of those ratios
 // Register with ->UseManualTime() and a fixed ->Iterations(n).
@@ -63,6 +63,8 @@ void interleave(benchmark::State& state, Subject&& subject, Baseline&& baseline)
     if (!subjects.empty())
         state.counters["max_ms"] = *std::max_element(subjects.begin(), subjects.end()) * 1e3;
     state.counters["baseline_ms"] = median(baselines) * 1e3;
+    if (!baselines.empty())
+        state.counters["baseline_max_ms"] = *std::max_element(baselines.begin(), baselines.end()) * 1e3;
     state.counters["vs_baseline"] = median(ratios);
     if (!ratios.empty()) {
         state.counters["vs_min"] = *std::min_element(ratios.begin(), ratios.end());

@@ -72,7 +72,7 @@ public:
     // from is about to change (see PictureWriter::finishDrawing). A save
     // asked for after it waits for the last band. Without a render device
     // that gains by it, all of it at once.
-    static constexpr int kPictureBands = 4;
+    static constexpr int kPictureBands = 6;
     void drawNodeOverFrames(Node& node);
     void end();
     void clear(Color4F color);
