@@ -25,7 +25,6 @@
 #include <jpeglib.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -47,6 +46,7 @@
 namespace {
 
 using tw_bench::GameRig;
+using tw_bench::secondsOf;
 using Bytes = std::vector<char>;
 
 const tw_bench::GameScreen& colouringBook() {
@@ -181,6 +181,11 @@ struct ShareRig {
         panel->menuItemFunction(panel->shareItem);
         rig.draw();
     }
+    // A frame without the tap, after the same settling; its seconds.
+    double plainFrame() {
+        settle();
+        return secondsOf([&] { rig.draw(); });
+    }
     // What the next tick does first, then its frame (the same picture).
     void nextFrame() {
         rig.context().pictures().poll();
@@ -189,12 +194,8 @@ struct ShareRig {
     // The frames that finish the picture; the slowest one's seconds.
     double nextFrames() {
         double slowest = 0.0;
-        for (int i = 1; i < engine::RenderTexture::kPictureBands; ++i) {
-            const auto t0 = std::chrono::steady_clock::now();
-            nextFrame();
-            slowest = std::max(slowest,
-                               std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-        }
+        for (int i = 1; i < engine::RenderTexture::kPictureBands; ++i)
+            slowest = std::max(slowest, secondsOf([&] { nextFrame(); }));
         return slowest;
     }
 };
@@ -206,19 +207,11 @@ void BM_ShareFrame(benchmark::State& state) {
         state,
         [&] {
             s.settle();
-            const auto t0 = std::chrono::steady_clock::now();
-            s.tapShare();
-            const double seconds =
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-            s.nextFrame();
+            const double seconds = secondsOf([&] { s.tapShare(); });
+            s.nextFrames();
             return seconds;
         },
-        [&] {
-            s.settle();
-            const auto t0 = std::chrono::steady_clock::now();
-            s.rig.draw();
-            return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        });
+        [&] { return s.plainFrame(); });
     s.rig.context().pictures().finishAll();
 }
 BENCHMARK(BM_ShareFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(40);
@@ -233,12 +226,7 @@ void BM_ShareNextFrames(benchmark::State& state) {
             s.tapShare();
             return s.nextFrames();
         },
-        [&] {
-            s.settle();
-            const auto t0 = std::chrono::steady_clock::now();
-            s.rig.draw();
-            return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        });
+        [&] { return s.plainFrame(); });
     s.rig.context().pictures().finishAll();
 }
 BENCHMARK(BM_ShareNextFrames)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(40);
