@@ -1,7 +1,6 @@
 #include "engine/render/gl/pixel_image.hpp"
 
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <cstring>
 #include <optional>
@@ -36,7 +35,7 @@ void premultiplyAlpha(PixelImage& image) {
 namespace {
 
 // The alpha byte of a texel read as one 32-bit word, on either byte order.
-constexpr uint32_t kAlpha = std::bit_cast<uint32_t>(std::array<uint8_t, 4>{0, 0, 0, 255});
+constexpr uint32_t kAlpha = std::endian::native == std::endian::little ? 0xFF000000u : 0x000000FFu;
 
 // Premultiplies rows and gathers their facts, one row at a time.
 class RowInspector {
