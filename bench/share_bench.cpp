@@ -200,34 +200,28 @@ struct ShareRig {
     }
 };
 
-void BM_ShareFrame(benchmark::State& state) {
+// Times the tap's frame (`tapFrame`) or the slowest of the frames after it,
+// each share against a plain frame.
+void shareFrames(benchmark::State& state, bool tapFrame) {
     ShareRig s;
     if (!s.open(state)) return;
     tw_bench::interleave(
         state,
         [&] {
             s.settle();
-            const double seconds = secondsOf([&] { s.tapShare(); });
-            s.nextFrames();
-            return seconds;
+            const double tap = secondsOf([&] { s.tapShare(); });
+            const double next = s.nextFrames();
+            return tapFrame ? tap : next;
         },
         [&] { return s.plainFrame(); });
     s.rig.context().pictures().finishAll();
 }
+void BM_ShareFrame(benchmark::State& state) {
+    shareFrames(state, true);
+}
 BENCHMARK(BM_ShareFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(40);
-
 void BM_ShareNextFrames(benchmark::State& state) {
-    ShareRig s;
-    if (!s.open(state)) return;
-    tw_bench::interleave(
-        state,
-        [&] {
-            s.settle();
-            s.tapShare();
-            return s.nextFrames();
-        },
-        [&] { return s.plainFrame(); });
-    s.rig.context().pictures().finishAll();
+    shareFrames(state, false);
 }
 BENCHMARK(BM_ShareNextFrames)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(40);
 
