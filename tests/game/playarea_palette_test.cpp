@@ -108,10 +108,10 @@ TEST(PlayareaPalette, ADragOnTheListScrollsAndPaintsAndOnlyAShortTouchPicks) {
     }
 }
 
-// One finger at a time: the first one down paints (and scrolls, on the list)
-// until it lifts; another finger meanwhile neither scrolls, paints, picks a
-// pencil nor presses a button.
-TEST(PlayareaPalette, ASecondFingerNeitherScrollsUnderAPaintingFingerNorPaintsWhileAnotherScrolls) {
+// The list belongs to the finger that started with it, the first one down,
+// until it lifts: another finger meanwhile neither scrolls it nor picks a
+// pencil, but paints (also over the list) and presses the button it lifts on.
+TEST(PlayareaPalette, ASecondFingerNeitherScrollsNorPicksButPaintsAndPresses) {
     enum First { PaintsOnThePage, ScrollsTheList };
     for (First first : {PaintsOnThePage, ScrollsTheList}) {
         SCOPED_TRACE(first == PaintsOnThePage ? "paints on the page" : "scrolls the list");
@@ -123,31 +123,32 @@ TEST(PlayareaPalette, ASecondFingerNeitherScrollsUnderAPaintingFingerNorPaintsWh
         const Vec2 start = first == PaintsOnThePage ? onPage : onList;
         const Vec2 other = first == PaintsOnThePage ? onList : onPage;
         h.touchDown(rig.at(start), 0);
-        h.touchMove(rig.at(start.x, start.y + 20.f), 0);
+        h.touchMove(rig.at(start.x, start.y + 20.5f), 0);
         const float offset = book.pencilList->getContentOffset().y;
-        EXPECT_NEAR(offset, first == ScrollsTheList ? 20.f : 0.f, 1e-3f);
-        const uint64_t stamps = rig.paint().drawsSinceClear();
-        EXPECT_EQ(stamps, 21u);
+        EXPECT_NEAR(offset, first == ScrollsTheList ? 20.5f : 0.f, 1e-3f);
+        EXPECT_EQ(rig.paint().drawsSinceClear(), 21u);
 
         testing::internal::CaptureStdout();
         h.touchDown(rig.at(other), 1);
-        h.touchMove(rig.at(other.x, other.y + 60.f), 1);
+        h.touchMove(rig.at(other.x, other.y + 60.5f), 1);
         h.touchMove(rig.at(other), 1);
         // Back where it began: alone it would pick a pencil or press nothing.
         h.touchUp(rig.at(other), 1);
-        h.touchDown(rig.at(book.resetButton->getPosition()), 1);
-        h.touchUp(rig.at(book.resetButton->getPosition()), 1);
         EXPECT_TRUE(testing::internal::GetCapturedStdout().empty()) << "no pencil picked";
         EXPECT_NEAR(book.pencilList->getContentOffset().y, offset, 1e-3f);
-        EXPECT_EQ(rig.paint().drawsSinceClear(), stamps) << "no paint, no reset";
-        EXPECT_EQ(h.audio().countPlays("Button_Effect.mp3"), 0u);
-        EXPECT_TRUE(isScrool) << "the first finger is still moving";
+        EXPECT_EQ(rig.paint().drawsSinceClear(), 21u + 61u + 61u) << "the second finger paints";
+        EXPECT_FALSE(isScrool) << "its end, like any";
+        h.touchDown(rig.at(book.resetButton->getPosition()), 1);
+        h.touchUp(rig.at(book.resetButton->getPosition()), 1);
+        EXPECT_EQ(rig.paint().drawsSinceClear(), 0u) << "its lift on reset clears the page";
+        EXPECT_EQ(h.audio().countPlays("Button_Effect.mp3"), 1u);
 
         // The first finger goes on as before.
-        h.touchMove(rig.at(start.x, start.y + 30.f), 0);
-        EXPECT_EQ(rig.paint().drawsSinceClear(), stamps + 11u);
-        EXPECT_NEAR(book.pencilList->getContentOffset().y, first == ScrollsTheList ? 30.f : 0.f, 1e-3f);
-        h.touchUp(rig.at(start.x, start.y + 30.f), 0);
+        h.touchMove(rig.at(start.x, start.y + 31.f), 0);
+        EXPECT_TRUE(isScrool);
+        EXPECT_EQ(rig.paint().drawsSinceClear(), 11u);
+        EXPECT_NEAR(book.pencilList->getContentOffset().y, first == ScrollsTheList ? 31.f : 0.f, 1e-3f);
+        h.touchUp(rig.at(start.x, start.y + 31.f), 0);
         EXPECT_FALSE(isScrool);
     }
 }

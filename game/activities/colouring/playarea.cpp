@@ -134,24 +134,23 @@ void Playarea::buildPalette() {
     }
 }
 
+// Every finger paints its own stroke; only the pencil list's scrolling
+// belongs to one finger (the list keeps that itself).
 void Playarea::onTouchesBegan(const std::vector<engine::Touch>& touches) {
-    const engine::Touch* touch = finger.pickBegan(touches);
-    if (!touch) return;
-    finger.hold(*touch);
     // Only remembered: a touch that never moves paints nothing.
-    touchPoint = touchToNode(*this, *touch);
+    for (const engine::Touch& touch : touches) touchPoint = touchToNode(*this, touch);
 }
 
 void Playarea::onTouchesMoved(const std::vector<engine::Touch>& touches) {
-    const engine::Touch* held = finger.pick(touches);
-    if (!held) return;
-    const engine::Touch& touch = *held;
-    touchPoint = touchToNode(*this, touch);
-    isScrool = true;
     const engine::Director& director = engine::context().director();
-    const Vec2 current = convertToNodeSpace(director.convertToGL(touch.location));
-    const Vec2 previous = convertToNodeSpace(director.convertToGL(touch.previousLocation));
-    paintSegment(current, previous);
+    for (const engine::Touch& touch : touches) {
+        touchPoint = touchToNode(*this, touch);
+        isScrool = true;
+        // From this touch's own previous point: two fingers make two lines.
+        const Vec2 current = convertToNodeSpace(director.convertToGL(touch.location));
+        const Vec2 previous = convertToNodeSpace(director.convertToGL(touch.previousLocation));
+        paintSegment(current, previous);
+    }
 }
 
 void Playarea::paintSegment(Vec2 current, Vec2 previous) {
@@ -187,10 +186,11 @@ void Playarea::pickBrushSize(engine::Sprite& button, float scale) {
 }
 
 void Playarea::onTouchesEnded(const std::vector<engine::Touch>& touches) {
-    const engine::Touch* touch = finger.pick(touches);
-    if (!touch) return;
-    finger.release();
-    touchPoint = touchToNode(*this, *touch);
+    for (const engine::Touch& touch : touches) touchEnded(touch);
+}
+
+void Playarea::touchEnded(const engine::Touch& touch) {
+    touchPoint = touchToNode(*this, touch);
     engine::logDebug("x=%f y=%f", touchPoint.x, touchPoint.y);
     isScrool = false;
 

@@ -13,7 +13,6 @@
 #include "engine/scene/render_texture.hpp"
 #include "engine/scene/scene.hpp"
 #include "engine/scene/sprite.hpp"
-#include "game/kit/drag_finger.hpp"
 
 class VEScrollView;
 class SettingPannel;
@@ -64,14 +63,11 @@ public:
     VEScrollView* pencilList = nullptr;
     std::vector<engine::Sprite*> pencils;
     SettingPannel* settingPanel = nullptr;
-    // The book follows one finger at a time, the first one down: only it
-    // paints and only its lift presses a button; the pencil list keeps the
-    // same rule, so a second finger neither scrolls the list under a painting
-    // finger nor paints while another one scrolls.
-    DragFinger finger;
 
 private:
     void buildPalette();
+    // One finger lifted: isScrool ends, and the button under it fires.
+    void touchEnded(const engine::Touch& touch);
     void pulse(engine::Sprite& button);
     void pickBrushSize(engine::Sprite& button, float scale);
 };
