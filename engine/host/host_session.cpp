@@ -185,6 +185,7 @@ void HostSession::step() {
     ++steps_;
     if (audio_) audio_->update(kStep);
     if (!director().isAnimating()) return;
+    touches_->frameStarts();
     director().tick();
     noteRunningScene();
 }

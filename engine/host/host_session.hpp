@@ -51,7 +51,8 @@ public:
     TouchTracker& touches() { return *touches_; }
     SdlMixerAudioEngine* audio() { return audio_; }
 
-    // One fixed frame (no time passes in the game while in the background).
+    // One fixed frame (no time passes in the game while in the background);
+    // resting touches report their place first.
     void step();
     uint64_t steps() const { return steps_; }
     // Draws the running scene into `framebuffer`; false when nothing was drawn

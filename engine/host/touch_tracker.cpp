@@ -7,17 +7,18 @@
 namespace engine {
 
 void TouchTracker::down(int id, Vec2 view) {
-    if (live_.count(id)) up(id, live_[id].location);
+    if (live_.count(id)) up(id, live_[id].touch.location);
     if (!director_.isOnPicture(view)) return;
     Touch t{id, view, view, view};
-    live_[id] = t;
+    live_[id] = Live{t};
     director_.dispatchTouches(TouchPhase::Began, {t});
 }
 
 void TouchTracker::move(int id, Vec2 view) {
     auto it = live_.find(id);
     if (it == live_.end()) return;
-    Touch& t = it->second;
+    it->second.reported = true;
+    Touch& t = it->second.touch;
     t.previousLocation = t.location;
     t.location = view;
     director_.dispatchTouches(TouchPhase::Moved, {t});
@@ -26,7 +27,7 @@ void TouchTracker::move(int id, Vec2 view) {
 void TouchTracker::up(int id, Vec2 view) {
     auto it = live_.find(id);
     if (it == live_.end()) return;
-    Touch t = it->second;
+    Touch t = it->second.touch;
     live_.erase(it);
     t.previousLocation = t.location;
     t.location = view;
@@ -36,13 +37,20 @@ void TouchTracker::up(int id, Vec2 view) {
 void TouchTracker::endAll() {
     if (live_.empty()) return;
     std::vector<Touch> ending;
-    for (auto& [id, t] : live_) {
+    for (auto& [id, live] : live_) {
         (void)id;
-        t.previousLocation = t.location;
-        ending.push_back(t);
+        live.touch.previousLocation = live.touch.location;
+        ending.push_back(live.touch);
     }
     live_.clear();
     director_.dispatchTouches(TouchPhase::Ended, ending);
+}
+
+void TouchTracker::frameStarts() {
+    for (auto& [id, live] : live_) {
+        if (!live.reported) move(id, live.touch.location);
+        live.reported = false;
+    }
 }
 
 }  // namespace engine

@@ -197,7 +197,6 @@ int DesktopHost::run(const HostOptions& options, const ApplicationFactory& makeA
             int steps = clock.advance(elapsed);
             bool stepped = false;
             while (steps-- > 0 && running) {
-                desktop.frameStarts();
                 const bool quitting = driver && !driver->deliver();
                 session.showPendingDialogs();
                 // A screenshot asked for on the last frame still shows that frame.

@@ -25,11 +25,6 @@ void DesktopInput::noteResize() {
     if (viewW_ != oldW || viewH_ != oldH) logInfo("host: window %dx%d", viewW_, viewH_);
 }
 
-void DesktopInput::frameStarts() {
-    if (mouseDown_ && !mouseReported_) touch("move", 0, mouseAt_);
-    mouseReported_ = false;
-}
-
 bool DesktopInput::resumed() {
     return std::exchange(resumed_, false);
 }
@@ -116,15 +111,11 @@ bool DesktopInput::handle(const SDL_Event& e) {
         case SDL_MOUSEBUTTONDOWN:
             if (away || e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
             mouseDown_ = true;
-            mouseAt_ = {static_cast<float>(e.button.x), static_cast<float>(e.button.y)};
-            mouseReported_ = true;
-            touch("down", 0, mouseAt_);
+            touch("down", 0, {static_cast<float>(e.button.x), static_cast<float>(e.button.y)});
             break;
         case SDL_MOUSEMOTION:
             if (e.motion.which == SDL_TOUCH_MOUSEID || !mouseDown_) break;
-            mouseAt_ = {static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)};
-            mouseReported_ = true;
-            touch("move", 0, mouseAt_);
+            touch("move", 0, {static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)});
             break;
         case SDL_MOUSEWHEEL:
             if (!away) wheel(e.wheel);

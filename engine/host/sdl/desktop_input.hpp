@@ -5,12 +5,9 @@
 // events or the reverse, the wheel, the back key, F11 fullscreen, F12
 // screenshots, and minimise / focus loss as the background. Input while in the
 // background is dropped: the touches it ended stay ended. Everything that
-// reaches the game is also written to the recorder.
-//
-// A finger resting on a touch screen keeps reporting small moves; a resting
-// mouse reports nothing. So while the button is held and the pointer has not
-// moved since the last frame, the mouse's place is reported again as a move,
-// once a frame (frameStarts()), as a touch screen does.
+// reaches the game is also written to the recorder. A held button or a finger
+// that rests reports nothing here; the session's touches repeat it each frame
+// (touch_tracker.hpp), in a replay too, so the repeats are not recorded.
 #include <SDL.h>
 
 #include <map>
@@ -30,8 +27,6 @@ public:
 
     // False when the player closed the window.
     bool handle(const SDL_Event& e);
-    // Before each frame: a held mouse that did not move repeats its place.
-    void frameStarts();
     // The window's size changed (or may have): touches and the design frame follow.
     void noteResize();
     // True once after coming back to the foreground.
@@ -52,9 +47,6 @@ private:
     ScriptRecorder& recorder_;
     int viewW_ = 1, viewH_ = 1;
     bool mouseDown_ = false;
-    // Where the held mouse is, and whether it reported this frame.
-    Vec2 mouseAt_;
-    bool mouseReported_ = false;
     bool resumed_ = false;
     int shotCount_ = 0;
     std::map<SDL_FingerID, int> fingers_;

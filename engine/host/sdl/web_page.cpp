@@ -97,7 +97,6 @@ void WebPage::frame() {
     bool stepped = false;
     int pw = 0, ph = 0;
     while (steps-- > 0) {
-        input_.frameStarts();
         const bool quitting = script_ && !script_->deliver();
         const char* ending = quitting                     ? "the script says quit"
                              : session_.quitRequested()   ? "the game stopped"

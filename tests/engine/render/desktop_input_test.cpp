@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
+#include <string>
 
 #include "engine/core/director.hpp"
 #include "engine/host/host_dialogs.hpp"
@@ -262,36 +264,59 @@ TEST_F(DesktopInputTest, TheBackgroundEndsLiveTouchesAndKeepsLaterInputOut) {
     }
 }
 
-TEST_F(DesktopInputTest, AHeldMouseThatRestsReportsItsPlaceOnceAFrameAsAFingerWould) {
-    // Each step: events of that frame, then the frame starts. 'm' marks a move
-    // at the place given, '-' no event for the game.
+TEST_F(DesktopInputTest, AHeldMouseOrAFingerThatRestsReportsItsPlaceOnceAFrame) {
+    // Each step: the device's event of that frame, if any, then the frame.
+    // 'd', 'm', 'u' is what the game got, in order; `to` where it was.
+    enum Kind { Press, Slide, Lift, Rest };
     struct Step {
-        std::vector<SDL_Event> events;
-        const char* seen;  // what the game got, in order
-        Vec2 at;           // where the last of it was
+        Kind kind;
+        Vec2 to;
+        const char* seen;
     };
     const Step steps[] = {
-        {{mouseButton(SDL_MOUSEBUTTONDOWN, 100, 100)}, "d", {100, 100}},  // the press is this frame's report
-        {{}, "m", {100, 100}},                                            // resting: reported again
-        {{}, "m", {100, 100}},
-        {{mouseMotion(120, 100)}, "m", {120, 100}},  // it moved: that is the frame's report
-        {{}, "m", {120, 100}},
-        {{mouseButton(SDL_MOUSEBUTTONUP, 120, 100)}, "u", {120, 100}},
-        {{}, "", {}},  // released: nothing
+        {Press, {100, 100}, "d"},  // the press is this frame's report
+        {Rest, {100, 100}, "m"},   // resting: reported again
+        {Rest, {100, 100}, "m"},   // and again
+        {Slide, {120, 100}, "m"},  // it moved: that is the frame's report
+        {Rest, {120, 100}, "m"},   // resting where it went
+        {Lift, {120, 100}, "u"},   // lifted
+        {Rest, {120, 100}, ""},    // gone: nothing
     };
-    for (size_t i = 0; i < std::size(steps); ++i) {
-        SCOPED_TRACE(i);
-        seen_.clear();
-        for (const SDL_Event& e : steps[i].events) EXPECT_TRUE(input_->handle(e));
-        input_->frameStarts();
-        std::string kinds;
-        for (const Seen& s : seen_)
-            kinds += s.phase == TouchPhase::Began ? 'd' : s.phase == TouchPhase::Moved ? 'm' : 'u';
-        EXPECT_EQ(kinds, steps[i].seen);
-        if (!seen_.empty()) {
-            EXPECT_EQ(seen_.back().touch.location, steps[i].at);
+    struct Device {
+        const char* name;
+        std::function<SDL_Event(Kind, Vec2)> event;
+    };
+    const Device devices[] = {
+        {"mouse",
+         [](Kind k, Vec2 p) {
+             const int x = int(p.x), y = int(p.y);
+             return k == Press  ? mouseButton(SDL_MOUSEBUTTONDOWN, x, y)
+                    : k == Lift ? mouseButton(SDL_MOUSEBUTTONUP, x, y)
+                                : mouseMotion(x, y);
+         }},
+        {"touch screen",
+         [](Kind k, Vec2 p) {
+             const Uint32 type = k == Press ? SDL_FINGERDOWN : k == Lift ? SDL_FINGERUP : SDL_FINGERMOTION;
+             return finger(type, 9, p.x / kW, p.y / kH);
+         }},
+    };
+    for (const Device& device : devices)
+        for (size_t i = 0; i < std::size(steps); ++i) {
+            SCOPED_TRACE(std::string(device.name) + " step " + std::to_string(i));
+            seen_.clear();
+            if (steps[i].kind != Rest) {
+                EXPECT_TRUE(input_->handle(device.event(steps[i].kind, steps[i].to)));
+            }
+            session_->step();
+            std::string kinds;
+            for (const Seen& s : seen_)
+                kinds += s.phase == TouchPhase::Began ? 'd' : s.phase == TouchPhase::Moved ? 'm' : 'u';
+            EXPECT_EQ(kinds, steps[i].seen);
+            if (!seen_.empty()) {
+                EXPECT_NEAR(seen_.back().touch.location.x, steps[i].to.x, 1e-3);
+                EXPECT_NEAR(seen_.back().touch.location.y, steps[i].to.y, 1e-3);
+            }
         }
-    }
 }
 
 TEST_F(DesktopInputTest, TheWheelReachesTheGameWhereThePointerIsAndIsRecorded) {
