@@ -128,6 +128,20 @@ bool parseParticleDefinition(const std::string& xml, ParticleDefinition& out, st
                     readWhole(d, "blendSource", src, error, 0, 0xFFFF) &&
                     readWhole(d, "blendDestination", dst, error, 0, 0xFFFF);
     if (!ok) return false;
+    // Known before anything is emitted: the most the particles can cover at once.
+    const double startSide = std::max(0.0, double(def.startSize) + std::abs(double(def.startSizeVariance)));
+    const double endSide = def.endSize < 0.f
+                               ? startSide
+                               : std::max(0.0, double(def.endSize) + std::abs(double(def.endSizeVariance)));
+    const double side = std::max(startSide, endSide);
+    if (maxParticles * side * side > ParticleSystem::kMaxArea) {
+        std::ostringstream msg;
+        msg << maxParticles << " particles of up to " << side << " points would cover "
+            << maxParticles * side * side / (1024.0 * 768.0) << " screens, over the limit of "
+            << ParticleSystem::kMaxAreaScreens;
+        error = msg.str();
+        return false;
+    }
     def.maxParticles = int(maxParticles);
     def.blend = {uint32_t(src), uint32_t(dst)};
     out = std::move(def);
@@ -138,6 +152,7 @@ ParticleSystem::ParticleSystem() : rng_(1u) {}
 
 std::unique_ptr<ParticleSystem> ParticleSystem::create(const std::string& plistName) {
     auto ps = std::make_unique<ParticleSystem>();
+    ps->name_ = plistName;
     ps->rng_.seed(seedFor(plistName));
     ps->emitting_ = false;
     FileUtils& files = context().files();
@@ -168,6 +183,7 @@ std::unique_ptr<ParticleSystem> ParticleSystem::create(const std::string& plistN
 
 std::unique_ptr<ParticleSystem> ParticleSystem::createWithDefinition(const ParticleDefinition& def) {
     auto ps = std::make_unique<ParticleSystem>();
+    ps->name_ = def.textureFileName;
     ps->rng_.seed(seedFor(def.textureFileName));
     ps->def_ = def;
     ps->loaded_ = true;
@@ -281,8 +297,21 @@ void ParticleSystem::draw(RenderSink& sink, const AffineTransform& world) {
     }
     vertices_.resize(perDraw * 4);
     const UvRect uv = uvFor(texture_, 0.f, 0.f, 1.f, 1.f);
+    // A scale carries the file's area past what was checked at load.
+    const double areaScale = std::abs(double(world.a) * world.d - double(world.b) * world.c);
+    double area = 0.0;
     size_t inDraw = 0;
     for (size_t i = 0; i < count; ++i) {
+        area += double(particles_[i].size) * particles_[i].size * areaScale;
+        if (area > kMaxArea) {
+            if (!overAreaLogged_)
+                log("particles: %s covers more than %g screens in a frame; the rest of its particles are "
+                    "left "
+                    "out",
+                    name_.c_str(), kMaxAreaScreens);
+            overAreaLogged_ = true;
+            break;
+        }
         if (inDraw == kQuadsPerDraw) {
             sink.drawTriangles(texture_, def_.blend, std::span<const Vertex>(vertices_.data(), inDraw * 4),
                                std::span<const uint16_t>(indices_.data(), inDraw * 6));
@@ -307,8 +336,9 @@ void ParticleSystem::draw(RenderSink& sink, const AffineTransform& world) {
         v[3] = {corner(half, half), {uv.uRight, uv.vTop}, col};
         ++inDraw;
     }
-    sink.drawTriangles(texture_, def_.blend, std::span<const Vertex>(vertices_.data(), inDraw * 4),
-                       std::span<const uint16_t>(indices_.data(), inDraw * 6));
+    if (inDraw > 0)
+        sink.drawTriangles(texture_, def_.blend, std::span<const Vertex>(vertices_.data(), inDraw * 4),
+                           std::span<const uint16_t>(indices_.data(), inDraw * 6));
 }
 
 }  // namespace engine

@@ -51,8 +51,15 @@ struct Particle {
 
 class ParticleSystem : public Node {
 public:
-    // Most particles a definition may ask for.
-    static constexpr int kMaxParticles = 100000;
+    // Most particles a definition may ask for (the game's effects use under
+    // a hundred).
+    static constexpr int kMaxParticles = 20000;
+    // Most area one system may cover in a frame, in screens of the 1024x768
+    // design frame: its particles' squares added up. A file whose particles
+    // could cover more is refused; a system scaled up past it draws its
+    // particles up to it and leaves the rest out (logged once).
+    static constexpr double kMaxAreaScreens = 16.0;
+    static constexpr double kMaxArea = kMaxAreaScreens * 1024.0 * 768.0;
     // Most quads sent in one draw call (65532 vertices, under the 16-bit index limit).
     static constexpr size_t kQuadsPerDraw = 16383;
 
@@ -82,6 +89,8 @@ private:
     bool emitting_ = true;
     bool loaded_ = false;
     bool updateScheduled_ = false;
+    bool overAreaLogged_ = false;
+    std::string name_;
     std::minstd_rand rng_;
     // Kept between frames: drawing allocates nothing.
     std::vector<Vertex> vertices_;

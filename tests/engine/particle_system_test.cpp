@@ -112,6 +112,15 @@ TEST_F(ParticleSystemTest, BadFilesAreLoggedOnceAndEmitNothing) {
          "<plist><dict><key>startColor</key><array><real>1</real><real>nan</real><real>1</real><real>1</real>"
          "</array></dict></plist>",
          "broken particle file: nan_colour.plist: startColor: a component is out of range"},
+        // Every number in range, and 12 s a frame to draw (1.4 GB).
+        {"crowd.plist",
+         "<plist><dict><key>maxParticles</key><integer>100000</integer><key>startSize</key><real>3000</real>"
+         "<key>lifespan</key><real>100</real><key>emissionRate</key><real>100000</real></dict></plist>",
+         "broken particle file: crowd.plist: maxParticles: 100000 is out of range (0 .. 20000)"},
+        {"giant.plist",
+         "<plist><dict><key>maxParticles</key><integer>2000</integer><key>startSize</key><real>200</real>"
+         "<key>endSize</key><real>90</real><key>endSizeVariance</key><real>-10</real></dict></plist>",
+         "giant.plist: 2000 particles of up to 200 points would cover 101.725 screens, over the limit of 16"},
         {"deep.plist", nullptr, "broken particle file: deep.plist: key \"a\": nested deeper than 32"},
         {"long.plist", nullptr, "broken particle file: long.plist: longer than 1 MB"},
     };
@@ -178,7 +187,7 @@ TEST_F(ParticleSystemTest, DrawsOneQuadPerParticleWithTheDefinitionsBlend) {
 // A system over what one draw call holds (16-bit indices) goes out in
 // several calls, every particle drawn.
 TEST_F(ParticleSystemTest, LargeSystemsDrawInSeveralCallsOfAtMost65535Vertices) {
-    for (int count : {16383, 16384, 40000, ParticleSystem::kMaxParticles}) {
+    for (int count : {16383, 16384, ParticleSystem::kMaxParticles}) {
         SCOPED_TRACE(count);
         ParticleDefinition def;
         def.maxParticles = count;
@@ -199,6 +208,32 @@ TEST_F(ParticleSystemTest, LargeSystemsDrawInSeveralCallsOfAtMost65535Vertices) 
         EXPECT_EQ(quads, size_t(count));
         ps->removeFromParent();
     }
+}
+
+// Within the area at load, past it when the game scales the system up: the
+// particles are drawn up to the area, and that is said once.
+TEST_F(ParticleSystemTest, AScaledUpSystemDrawsNoMoreThanItsAreaBudget) {
+    ParticleDefinition def;
+    def.maxParticles = 1000;
+    def.emissionRate = 1e6f;
+    def.lifespan = 10.f;
+    def.startSize = 100.f;  // 1000 x 100^2 points: 12.7 screens
+    auto* ps = root_->addChild(ParticleSystem::createWithDefinition(def));
+    frames(2);
+    ASSERT_EQ(ps->particles().size(), 1000u);
+    const auto quadsAt = [&](float scale) {
+        CapturingSink sink;
+        ps->visit(sink, AffineTransform{scale, 0.f, 0.f, scale, 0.f, 0.f});
+        size_t quads = 0;
+        for (const DrawCall& call : sink.calls) quads += call.vertices.size() / 4;
+        return quads;
+    };
+    EXPECT_EQ(quadsAt(1.f), 1000u);
+    EXPECT_EQ(log().count("covers more than"), 0u);
+    const size_t scaled = quadsAt(2.f);  // each particle four times the area
+    EXPECT_EQ(scaled, size_t(ParticleSystem::kMaxArea / (200.0 * 200.0)));
+    EXPECT_EQ(quadsAt(2.f), scaled);
+    EXPECT_EQ(log().count("covers more than 16 screens in a frame"), 1u);
 }
 
 }  // namespace

@@ -186,6 +186,20 @@ TEST(BadInput, BrokenParticleFilesAreLoggedOnceAndEmitNothing) {
          0,
          0,
          {"too large"}},
+        {"100000 particles of 3000 points, every number in range (12 s a frame, 1.4 GB)",
+         {{kBubbles,
+           text(particles("<key>maxParticles</key><integer>100000</integer><key>emissionRate</key>"
+                          "<real>100000</real><key>lifespan</key><real>1000</real><key>startSize</key>"
+                          "<real>3000</real><key>endSize</key><real>3000</real>"))}},
+         kLine,
+         "maxParticles: 100000 is out of range (0 .. 20000)"},
+        {"20000 particles of 300 points",
+         {{kBubbles,
+           text(particles("<key>maxParticles</key><integer>20000</integer><key>emissionRate</key>"
+                          "<real>100000</real><key>lifespan</key><real>1000</real><key>startSize</key>"
+                          "<real>300</real>"))}},
+         kLine,
+         "would cover 2288.82 screens, over the limit of 16"},
         {"a particle file cut in half", {{kBubbles, half(bubbles)}}, kLine, "XML error"},
         {"a zero-byte particle file", {{kBubbles, {}}}, kLine, "XML error"},
         {"an image under a .plist name", {{kBubbles, packFile("Home.png")}}, kLine, "XML error"},
