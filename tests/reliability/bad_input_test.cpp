@@ -151,6 +151,19 @@ TEST(BadInput, BrokenSoundsAreLoggedOnceAndPlayNothing) {
          "Title.mp3"},
         {"an effect cut in half", {{"Title.mp3", half(title)}}, "", ""},
         {"a zero-byte music track", {{"Bg_Music.mp3", {}}}, "cannot decode music", "Bg_Music.mp3"},
+        {"a MIDI file under the music's name (both hosts hung at the title, deaf to SIGTERM)",
+         {{"Bg_Music.mp3", tw_test::midiBytes()}},
+         "cannot decode music (not an MP3): Bg_Music.mp3",
+         ""},
+        {"a MIDI file under an effect's name",
+         {{"Title.mp3", tw_test::midiBytes()}},
+         "cannot decode sound (not an MP3): Title.mp3",
+         ""},
+        {"an hour-long effect (decoded whole: 1.3 GB)",
+         {{"Title.mp3", tw_test::silentMp3(3600.0)}},
+         "cannot decode sound (longer than 60 s, the limit for an effect): Title.mp3",
+         ""},
+        {"an hour-long music track streams", {{"Bg_Music.mp3", tw_test::silentMp3(3600.0)}}, "", ""},
     };
     for (const Case& c : cases) runCase(c);
 }

@@ -8,8 +8,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
 
 #include "engine/assets/file_utils.hpp"
+#include "engine/audio/mp3_frames.hpp"
 #include "engine/base/live_objects.hpp"
 #include "engine/base/log.hpp"
 #include "engine/core/context.hpp"
@@ -23,6 +26,47 @@ constexpr int kChannels = 32;
 #ifdef TW_HAVE_ALSA
 void quietAlsa(const char*, int, const char*, int, const char*, ...) {}
 #endif
+
+// SDL_mixer's other decoders stay unloaded and unused (Debian's library links
+// them all; these hints keep each from being set up or chosen). Set before
+// Mix_Init and the first Mix_OpenAudio.
+void onlyMp3Decoders() {
+    for (const char* tag :
+         {"CMD", "WAVE", "AIFF", "VOC", "MODPLUG", "XMP", "MIKMOD", "NATIVEMIDI", "FLUIDSYNTH", "TIMIDITY",
+          "OGG", "STB_VORBIS", "OPUS", "FLAC", "DRFLAC", "WAVPACK", "GME"}) {
+        const std::string hint = std::string("SDL_MIXER_DISABLE_") + tag;
+        SDL_SetHint(hint.c_str(), "1");
+    }
+}
+
+std::string sizeInMb(size_t bytes) {
+    return std::to_string(bytes >> 20) + " MB";
+}
+
+// The start of a music file: its ID3v2 tag skipped, the first frames read.
+bool musicStartsAsMp3(const std::string& path, std::string& why) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) {
+        why = "cannot open it";
+        return false;
+    }
+    uint8_t head[4096];
+    size_t n = std::fread(head, 1, 10, f);
+    const size_t tag = id3v2Length(std::span<const uint8_t>(head, n));
+    if (tag > 0) {
+        n = std::fseek(f, long(tag), SEEK_SET) == 0 ? std::fread(head, 1, sizeof head, f) : 0;
+    } else {
+        n += std::fread(head + n, 1, sizeof head - n, f);
+    }
+    const bool failed = std::ferror(f) != 0;
+    std::fclose(f);
+    if (failed) {
+        why = "a read error";
+        return false;
+    }
+    Mp3Frames frames;
+    return scanMp3(std::span<const uint8_t>(head, n), frames, why, 0.0);
+}
 
 int mixVolume(float v) {
     return static_cast<int>(std::lround(std::clamp(v, 0.f, 1.f) * MIX_MAX_VOLUME));
@@ -38,7 +82,8 @@ SdlMixerAudioEngine::SdlMixerAudioEngine() {
         }
         ownsAudioSubsystem_ = true;
     }
-    Mix_Init(MIX_INIT_MP3 | MIX_INIT_OGG);
+    onlyMp3Decoders();
+    Mix_Init(MIX_INIT_MP3);
     if (!openDevice())
         log("audio: no audio device (%s); the game runs silent and tries again now and then", Mix_GetError());
 }
@@ -137,11 +182,35 @@ Mix_Chunk* SdlMixerAudioEngine::chunk(const std::string& file) {
     if (path.empty()) {
         logOnce(file, "missing sound file");
     } else {
-        // By content, not by suffix: one effect is an MP3 without an extension.
-        c = Mix_LoadWAV_RW(SDL_RWFromFile(path.c_str(), "rb"), 1);
-        if (!c) logOnce(file, (std::string("cannot decode sound (") + Mix_GetError() + "):").c_str());
+        c = loadEffect(file, path);
     }
     chunks_[file] = c;  // a failure is remembered too: logged once, never retried
+    return c;
+}
+
+Mix_Chunk* SdlMixerAudioEngine::loadEffect(const std::string& file, const std::string& path) {
+    const auto refuse = [&](const std::string& why) {
+        logOnce(file, ("cannot decode sound (" + why + "):").c_str());
+        return nullptr;
+    };
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    if (!ec && size > kMaxSoundFileBytes) return refuse("larger than " + sizeInMb(kMaxSoundFileBytes));
+    const auto bytes = context().files().readBytes(file);
+    if (!bytes) return refuse("a read error");
+    // By content, not by suffix: one effect is an MP3 without an extension.
+    Mp3Frames frames;
+    std::string why;
+    if (!scanMp3(*bytes, frames, why, kMaxEffectSeconds)) return refuse(why);
+    if (frames.seconds() > kMaxEffectSeconds) {
+        char limit[96];
+        std::snprintf(limit, sizeof limit, "longer than %.0f s, the limit for an effect", kMaxEffectSeconds);
+        return refuse(limit);
+    }
+    // Only the frames counted: the decoder plays what was measured.
+    Mix_Chunk* c =
+        Mix_LoadWAV_RW(SDL_RWFromConstMem(bytes->data() + frames.begin, int(frames.end - frames.begin)), 1);
+    if (!c) return refuse(Mix_GetError());
     return c;
 }
 
@@ -247,7 +316,12 @@ void SdlMixerAudioEngine::playBackgroundMusic(const std::string& file, bool loop
         logOnce(file, "missing music file");
         return;
     }
-    music_ = Mix_LoadMUS_RW(SDL_RWFromFile(path.c_str(), "rb"), 1);
+    std::string why;
+    if (!musicStartsAsMp3(path, why)) {
+        logOnce(file, ("cannot decode music (" + why + "):").c_str());
+        return;
+    }
+    music_ = Mix_LoadMUSType_RW(SDL_RWFromFile(path.c_str(), "rb"), MUS_MP3, 1);
     if (!music_) {
         logOnce(file, (std::string("cannot decode music (") + Mix_GetError() + "):").c_str());
         return;

@@ -12,6 +12,12 @@
 // seconds, then less and less often (a device that went away and came back is
 // reopened without stopping the game). The loss is logged once; the retries
 // are quiet, the system's own sound library's complaints included.
+//
+// Only MP3 is played, known by its bytes (engine/audio/mp3_frames.hpp): no
+// other decoder of SDL_mixer is ever handed a file, so a MIDI file under an
+// MP3's name cannot start a synthesiser that spins on the audio thread with
+// the mixer's lock held. An effect is decoded whole, so its length is read
+// from its frames first and a long one is refused; music streams.
 #include <map>
 #include <set>
 #include <string>
@@ -61,6 +67,11 @@ public:
     unsigned effectsStarted() const { return effectsStarted_; }
     unsigned musicStarted() const { return musicStarted_; }
 
+    // Longest effect decoded (some 10 MB of samples at the device's rate), and
+    // the largest effect file read. Music streams, at any length.
+    static constexpr double kMaxEffectSeconds = 60.0;
+    static constexpr size_t kMaxSoundFileBytes = size_t(16) << 20;
+
     // Seconds before the first retry; each failed one doubles the wait, up to the most.
     static constexpr double kReopenInterval = 3.0;
     static constexpr double kMostReopenInterval = 60.0;
@@ -71,6 +82,7 @@ private:
     bool openDevice();
     void closeDevice();
     Mix_Chunk* chunk(const std::string& file);
+    Mix_Chunk* loadEffect(const std::string& file, const std::string& path);
     void reapChannels();
     void logOnce(const std::string& file, const char* what);
     // Brings the live count of playing effects in line with channelOfId_.

@@ -15,6 +15,7 @@
 #include "engine/audio/sdl/sdl_mixer_audio_engine.hpp"
 #include "engine/base/log.hpp"
 #include "engine/core/context.hpp"
+#include "tests/fixtures/hostile_files.hpp"
 
 namespace {
 
@@ -97,6 +98,70 @@ TEST_F(SdlMixerAudio, AMissingFileIsLoggedOnceAndPlaysNothing) {
     EXPECT_EQ(context_.log().count("no_such_sound.mp3"), 1u);
     audio_->playBackgroundMusic("no_such_tune.mp3");
     EXPECT_EQ(context_.log().count("no_such_tune.mp3"), 1u);
+}
+
+// Every sound of the pack passes the checks a sound is read with.
+TEST_F(SdlMixerAudio, EverySoundOfThePackPlays) {
+    size_t sounds = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(TW_ASSET_DIR)) {
+        const std::string name = entry.path().filename().string();
+        if (entry.path().extension() != ".mp3" && name != "sc3_kremica") continue;
+        ++sounds;
+        EXPECT_TRUE(audio_->isEffectPlaying(audio_->playEffect(name))) << name;
+        audio_->playBackgroundMusic(name, false);
+        EXPECT_EQ(Mix_PlayingMusic(), 1) << name;
+    }
+    EXPECT_GT(sounds, 20u);
+    EXPECT_FALSE(context_.log().contains("audio: cannot")) << context_.log().lines().back();
+}
+
+// Sounds are known by their bytes: only MP3 reaches a decoder, and an effect
+// (decoded whole) is at most a minute long, found from its frames before it
+// is decoded. Music streams at any length.
+TEST_F(SdlMixerAudio, HostileSoundsAreRefusedBeforeAnyDecoderSeesThem) {
+    const auto dir = std::filesystem::temp_directory_path() / ("tw_sounds_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const auto put = [&](const std::string& name, const tw_test::Bytes& bytes) {
+        std::ofstream(dir / name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    };
+    put("midi.mp3", tw_test::midiBytes());
+    put("midi_tune.mp3", tw_test::midiBytes());
+    put("hour_tune.mp3", tw_test::silentMp3(3600.0));
+    put("hour.mp3", tw_test::silentMp3(3600.0));
+    put("minute.mp3", tw_test::silentMp3(59.0, true));
+    put("png.mp3", tw_test::pngHeaderOnly(4, 4));
+    context_.files().addSearchPath(dir.string(), true);
+    const struct {
+        const char* file;
+        const char* line;  // "" when it plays
+    } cases[] = {
+        {"midi.mp3", "audio: cannot decode sound (not an MP3): midi.mp3"},
+        {"png.mp3", "audio: cannot decode sound (not an MP3): png.mp3"},
+        {"hour.mp3", "audio: cannot decode sound (longer than 60 s, the limit for an effect): hour.mp3"},
+        {"minute.mp3", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        for (int i = 0; i < 2; ++i) {
+            const unsigned id = audio_->playEffect(c.file);
+            EXPECT_NE(id, 0u);
+            EXPECT_EQ(audio_->isEffectPlaying(id), *c.line == 0);
+        }
+        if (*c.line) {
+            EXPECT_EQ(context_.log().count(c.line), 1u);
+        } else {
+            EXPECT_EQ(context_.log().count(c.file), 0u);
+        }
+    }
+    audio_->playBackgroundMusic("midi_tune.mp3", true);
+    EXPECT_EQ(context_.log().count("audio: cannot decode music (not an MP3): midi_tune.mp3"), 1u);
+    EXPECT_EQ(Mix_PlayingMusic(), 0);
+    audio_->playBackgroundMusic("hour_tune.mp3", true);
+    EXPECT_EQ(Mix_PlayingMusic(), 1);
+    EXPECT_EQ(context_.log().count("hour_tune.mp3"), 0u);
+    audio_->stopBackgroundMusic();
+    std::filesystem::remove_all(dir);
 }
 
 TEST_F(SdlMixerAudio, ALostDeviceIsReopenedAndTheMusicGoesOn) {
