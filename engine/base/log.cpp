@@ -1,5 +1,12 @@
 #include "engine/base/log.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
 namespace engine {
 
 namespace {
@@ -45,10 +52,38 @@ Log::~Log() {
     closeFile();
 }
 
-bool Log::openFile(const std::string& path) {
+bool Log::openFile(const std::string& path, const std::string& header, std::string* why) {
     closeFile();
-    file_ = std::fopen(path.c_str(), "w");
-    return file_ != nullptr;
+    const auto fail = [&](const std::string& reason) {
+        if (why) *why = reason;
+        return false;
+    };
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0) {
+        if (S_ISLNK(st.st_mode)) return fail("a symbolic link");
+        if (!S_ISREG(st.st_mode)) return fail("not a regular file");
+        if (size_t(st.st_size) > kMaxFileBytes) ::rename(path.c_str(), (path + ".old").c_str());
+    }
+    // Non-blocking: a FIFO under the log's name must not hold the game up.
+    const int fd =
+        ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0644);
+    if (fd < 0) return fail(errno == ELOOP ? "a symbolic link" : std::strerror(errno));
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return fail("not a regular file");
+    }
+    ::fcntl(fd, F_SETFL, O_APPEND);
+    file_ = ::fdopen(fd, "a");
+    if (!file_) {
+        ::close(fd);
+        return fail(std::strerror(errno));
+    }
+    fileBytes_ = 0;
+    if (!header.empty()) {
+        std::fprintf(file_, "%s\n", header.c_str());
+        std::fflush(file_);
+    }
+    return true;
 }
 
 void Log::closeFile() {
@@ -59,9 +94,16 @@ void Log::closeFile() {
 void Log::write(const std::string& line, LogLevel level) {
     if (echo_ && level >= echoLevel_) std::fprintf(stderr, "%s\n", line.c_str());
     if (file_) {
-        std::fprintf(file_, "%-7s %s\n", levelName(level), line.c_str());
-        // A crash or a kill must not lose what led to it.
-        std::fflush(file_);
+        if (fileBytes_ + line.size() + 9 > kMaxRunBytes) {
+            std::fprintf(file_, "warning log: this run wrote %zu MB; its further lines are left out\n",
+                         kMaxRunBytes >> 20);
+            closeFile();
+        } else {
+            const int n = std::fprintf(file_, "%-7s %s\n", levelName(level), line.c_str());
+            fileBytes_ += n > 0 ? size_t(n) : 0;
+            // A crash or a kill must not lose what led to it.
+            std::fflush(file_);
+        }
     }
     lines_.push_back(line);
     if (lines_.size() > kKeep) lines_.pop_front();

@@ -35,9 +35,13 @@ public:
     void setEcho(bool on) { echo_ = on; }
     void setEchoLevel(LogLevel level) { echoLevel_ = level; }
     LogLevel echoLevel() const { return echoLevel_; }
-    // Every later line also goes to this file, which is emptied first. False
-    // (and nothing written) when it cannot be opened.
-    bool openFile(const std::string& path);
+    // Every later line also goes to this file, appended after `header` (a line
+    // that tells the runs apart): two games on one data folder both keep
+    // their lines. The file is never followed through a symbolic link, and
+    // only a regular file is written; a file grown past kMaxFileBytes is
+    // first moved aside to PATH.old. False (`why` says why, nothing written)
+    // when it cannot be opened.
+    bool openFile(const std::string& path, const std::string& header = "", std::string* why = nullptr);
     void closeFile();
     bool hasFile() const { return file_ != nullptr; }
 
@@ -46,7 +50,13 @@ private:
     bool echo_ = true;
     LogLevel echoLevel_ = LogLevel::Warning;
     std::FILE* file_ = nullptr;
+    size_t fileBytes_ = 0;
     static constexpr size_t kKeep = 4096;
+
+public:
+    static constexpr size_t kMaxFileBytes = size_t(4) << 20;
+    // What one run writes to the file at most: past it, the terminal only.
+    static constexpr size_t kMaxRunBytes = size_t(8) << 20;
 };
 
 // Where engine::log() writes. The ground floor knows no context: the engine's

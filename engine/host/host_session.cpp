@@ -2,9 +2,11 @@
 
 #include <SDL.h>
 #include <cxxabi.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <typeinfo>
 
@@ -46,6 +48,15 @@ std::string screenName(const Scene* scene) {
 std::string withSlash(std::string dir) {
     if (!dir.empty() && dir.back() != '/') dir += '/';
     return dir;
+}
+
+// Tells one run's lines from the next (and from another game's on the same folder).
+std::string runHeader() {
+    char when[64] = "";
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    if (localtime_r(&now, &local)) std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S", &local);
+    return std::string("--- tidewyn run, process ") + std::to_string(::getpid()) + ", " + when + " ---";
 }
 
 }  // namespace
@@ -100,9 +111,11 @@ void HostSession::setUpDataFolder(const HostOptions& options) {
         return;
     }
     context_->files().setWritablePath(path);
-    // The last run's lines, debug ones included; emptied at each start.
+    // Every run's lines, debug ones included, after a line of its own.
     const std::string logPath = path + kLogFileName;
-    if (!context_->log().openFile(logPath)) log("host: cannot write the log file %s", logPath.c_str());
+    std::string why;
+    if (!context_->log().openFile(logPath, runHeader(), &why))
+        log("host: cannot write the log file %s (%s)", logPath.c_str(), why.c_str());
 }
 
 void HostSession::setUpSearchPaths(const HostOptions& options) {

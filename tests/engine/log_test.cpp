@@ -3,6 +3,7 @@
 #include "engine/base/log.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -15,6 +16,13 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+std::string readAll(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
 
 struct Written {
     std::string stderrText, fileText;
@@ -52,6 +60,7 @@ TEST(Log, StderrGetsWarningsUnlessAskedForMoreTheFileAndMemoryGetEveryLine) {
         {engine::LogLevel::Debug, "a debug line\nan info line\na warning line\n"},
     };
     for (const Case& c : cases) {
+        fs::remove(file);
         const Written w = writeEachLevel(c.echoFrom, file);
         EXPECT_EQ(w.stderrText, c.stderrText);
         EXPECT_EQ(w.kept, 3u);
@@ -60,28 +69,80 @@ TEST(Log, StderrGetsWarningsUnlessAskedForMoreTheFileAndMemoryGetEveryLine) {
     fs::remove(file);
 }
 
-TEST(Log, OpeningTheFileEmptiesItAndAnUnwritablePathIsRefused) {
-    const fs::path file =
-        fs::temp_directory_path() / ("tw_log_reopen_" + std::to_string(::getpid()) + ".log");
+// Each run appends after its own header, so two games on one data folder both
+// keep their lines; a symbolic link or a FIFO under the log's name is never
+// written through (the link's target was emptied and overwritten).
+TEST(Log, TheFileIsAppendedPerRunAndNeverFollowedThroughALink) {
+    const fs::path dir = fs::temp_directory_path() / ("tw_log_append_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const fs::path file = dir / "tidewyn.log";
+    std::ofstream(file) << "the run before\n";
     {
-        std::ofstream old(file);
-        old << "the run before\n";
+        engine::Log first, second;
+        first.setEcho(false);
+        second.setEcho(false);
+        ASSERT_TRUE(first.openFile(file.string(), "--- run 1 ---"));
+        ASSERT_TRUE(second.openFile(file.string(), "--- run 2 ---"));
+        for (int i = 0; i < 100; ++i) {
+            first.write("one " + std::to_string(i), engine::LogLevel::Info);
+            second.write("two " + std::to_string(i), engine::LogLevel::Info);
+        }
     }
+    const std::string text = readAll(file);
+    EXPECT_EQ(text.rfind("the run before\n--- run 1 ---\n--- run 2 ---\n", 0), 0u) << text.substr(0, 80);
+    for (int i = 0; i < 100; ++i) {
+        EXPECT_NE(text.find("info    one " + std::to_string(i) + "\n"), std::string::npos) << i;
+        EXPECT_NE(text.find("info    two " + std::to_string(i) + "\n"), std::string::npos) << i;
+    }
+
+    const fs::path target = dir / "someone_elses.txt";
+    std::ofstream(target) << "keep me\n";
+    const fs::path link = dir / "linked.log";
+    fs::create_symlink(target, link);
+    const fs::path fifo = dir / "fifo.log";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    const struct {
+        fs::path path;
+        const char* why;
+    } refused[] = {{link, "a symbolic link"}, {fifo, "not a regular file"}, {file / "under_a_file.log", ""}};
     engine::Log log;
     log.setEcho(false);
-    ASSERT_TRUE(log.openFile(file.string()));
-    log.write("this run", engine::LogLevel::Info);
-    log.closeFile();
-    std::ifstream in(file);
-    std::string first;
-    std::getline(in, first);
-    EXPECT_EQ(first, "info    this run");
-    fs::remove(file);
-
-    EXPECT_FALSE(log.openFile((file / "under_a_file.log").string()));
-    EXPECT_FALSE(log.hasFile());
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.path);
+        std::string why;
+        EXPECT_FALSE(log.openFile(r.path.string(), "--- a run ---", &why));
+        if (*r.why) {
+            EXPECT_EQ(why, r.why);
+        }
+        EXPECT_FALSE(log.hasFile());
+    }
     log.write("still kept");
     EXPECT_TRUE(log.contains("still kept"));
+    EXPECT_EQ(readAll(target), "keep me\n");
+    fs::remove_all(dir);
+}
+
+// A log that has grown over the runs is moved aside, and a run that floods it
+// stops writing to it with one line.
+TEST(Log, TheFileIsBoundedAcrossRunsAndWithinOne) {
+    const fs::path dir = fs::temp_directory_path() / ("tw_log_bounds_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const fs::path file = dir / "tidewyn.log";
+    std::ofstream(file) << std::string(engine::Log::kMaxFileBytes + 1, 'x');
+    engine::Log log;
+    log.setEcho(false);
+    ASSERT_TRUE(log.openFile(file.string(), "--- a run ---"));
+    EXPECT_EQ(fs::file_size(dir / "tidewyn.log.old"), engine::Log::kMaxFileBytes + 1);
+    const std::string line(1000, 'y');
+    for (size_t written = 0; written < engine::Log::kMaxRunBytes + 100000; written += line.size())
+        log.write(line, engine::LogLevel::Debug);
+    EXPECT_FALSE(log.hasFile());
+    EXPECT_LE(fs::file_size(file), engine::Log::kMaxRunBytes + 200);
+    const std::string text = readAll(file);
+    EXPECT_NE(text.find("log: this run wrote 8 MB; its further lines are left out"), std::string::npos);
+    fs::remove_all(dir);
 }
 
 TEST(Log, TheFreeFunctionsWriteAtTheirLevelToTheCurrentContextsLog) {

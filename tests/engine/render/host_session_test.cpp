@@ -246,6 +246,7 @@ TEST(HostSessionLog, TheDataFolderGetsTheRunsWholeLogAndTheTerminalItsWarnings) 
     SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
     const auto dir =
         std::filesystem::temp_directory_path() / ("tw_session_log_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
     for (const bool verbose : {false, true}) {
         SCOPED_TRACE(verbose ? "--verbose" : "quiet");
         engine::HostOptions options;
@@ -264,7 +265,10 @@ TEST(HostSessionLog, TheDataFolderGetsTheRunsWholeLogAndTheTerminalItsWarnings) 
         const std::string file = readAll(dir / engine::HostSession::kLogFileName);
         EXPECT_NE(file.find("debug   TAG2"), std::string::npos) << file;
         EXPECT_NE(file.find("warning missing image: x.png"), std::string::npos) << file;
-        EXPECT_EQ(file.find("the run before"), std::string::npos) << "each run starts the file afresh";
+        EXPECT_EQ(file.find("the run before") != std::string::npos, verbose) << "each run appends";
+        EXPECT_EQ(file.rfind("--- tidewyn run, process " + std::to_string(::getpid()) + ", 20"),
+                  file.rfind("--- tidewyn run"))
+            << file;
         std::ofstream(dir / engine::HostSession::kLogFileName, std::ios::app) << "the run before\n";
     }
     std::filesystem::remove_all(dir);
