@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/assets/temp_files.hpp"
+
 namespace engine {
 
 namespace {
@@ -30,6 +32,11 @@ bool writeFileAtomically(const std::string& path, std::span<const uint8_t> bytes
         error = reason("cannot create a file there");
         return false;
     }
+    // Noted for a signal that ends the run before the rename.
+    struct Noted {
+        int slot;
+        ~Noted() { TempFiles::remove(slot); }
+    } noted{TempFiles::add(temp)};
     const auto fail = [&](const char* step) {
         error = reason(step);
         ::unlink(temp.c_str());

@@ -1,12 +1,14 @@
 #pragma once
-// SIGTERM and SIGINT end a run cleanly. The handler only notes the signal; the
-// host's frame loop looks between frames, stops, closes its files and exits
-// with 128 + the signal's number, as shells report a process ended by one.
+// SIGTERM, SIGINT and SIGHUP end a run cleanly. The handler only notes the
+// signal; the host's frame loop looks between frames, stops, lets the writes
+// in flight finish, closes its files and exits with 128 + the signal's number,
+// as shells report a process ended by one. A second signal ends the run at
+// once, after removing the temporary files being written (TempFiles).
 namespace engine {
 
 class StopSignals {
 public:
-    // Installs the handlers for both signals, and tells SDL (which would turn
+    // Installs the handlers for the three signals, and tells SDL (which would turn
     // them into a quit event that a headless run never reads) to leave them be.
     // Call before SDL is initialised.
     static void install();
