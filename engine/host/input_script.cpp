@@ -1,9 +1,14 @@
 #include "engine/host/input_script.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
-#include <fstream>
+#include <cstring>
 #include <map>
 #include <sstream>
 
@@ -215,20 +220,39 @@ bool InputScript::parse(const std::string& text, InputScript& out, std::string& 
 }
 
 bool InputScript::load(const std::string& path, InputScript& out, std::string& error) {
-    std::ifstream f(path);
-    if (!f) {
-        error = "cannot read script " + path;
+    const auto cannot = [&](const std::string& why) {
+        error = "cannot read script " + path + " (" + why + ")";
         return false;
+    };
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return cannot(std::strerror(errno));
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        return cannot("a folder, not a file");
     }
-    f.seekg(0, std::ios::end);
-    if (f.tellg() > std::streamoff(kMaxScriptBytes)) {
+    // Counted as it comes: a pipe, a terminal or /dev/zero has no size to ask.
+    std::string text;
+    char buf[65536];
+    while (text.size() <= kMaxScriptBytes) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            const int saved = errno;
+            ::close(fd);
+            return cannot(std::strerror(saved));
+        }
+        if (n == 0) break;
+        text.append(buf, size_t(n));
+    }
+    ::close(fd);
+    if (text.size() > kMaxScriptBytes) {
         error = path + ": longer than " + std::to_string(kMaxScriptBytes >> 20) + " MB";
         return false;
     }
-    f.seekg(0);
-    std::stringstream text;
-    text << f.rdbuf();
-    if (!parse(text.str(), out, error)) {
+    // Editors on some systems start a UTF-8 file with a byte-order mark.
+    if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
+    if (!parse(text, out, error)) {
         error = path + ": " + error;
         return false;
     }

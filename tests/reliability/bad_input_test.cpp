@@ -347,6 +347,53 @@ TEST(BadInput, ScriptNumbersOutOfRangeStopTheRunBeforeItStarts) {
     for (const Case& c : cases) runCase(c);
 }
 
+// A script is counted as it is read (a stream has no size to ask), and one
+// that cannot be read says why instead of playing as an empty script.
+TEST(BadInput, ScriptsThatCannotBeReadSayWhyAndStopTheRunBeforeItStarts) {
+    const auto script = [](const std::string& path) { return std::vector<std::string>{"--script", path}; };
+    const Case cases[] = {
+        {"/dev/zero as the script (read without bound: 2.1 GB in 1.7 s)",
+         {},
+         "tidewyn: /dev/zero: longer than 8 MB",
+         "",
+         2,
+         kTour,
+         "",
+         script("/dev/zero")},
+        {"a folder as the script (said it was longer than 8 MB)",
+         {},
+         "tidewyn: cannot read script / (a folder, not a file)",
+         "",
+         2,
+         kTour,
+         "",
+         script("/")},
+        {"a script whose read fails (played as an empty script, exit 0)",
+         {},
+         "tidewyn: cannot read script /proc/self/mem (Input/output error)",
+         "",
+         2,
+         kTour,
+         "",
+         script("/proc/self/mem")},
+        {"a script that is not there",
+         {},
+         "tidewyn: cannot read script /nonexistent/script.txt (No such file or directory)",
+         "",
+         2,
+         kTour,
+         "",
+         script("/nonexistent/script.txt")},
+        {"a byte-order mark before the first line (failed line 1)",
+         {},
+         "host: screenshot ",
+         "title.png",
+         0,
+         std::string("\xEF\xBB\xBF") + kOneShot},
+    };
+    for (const Case& c : cases) runCase(c);
+}
+
 TEST(BadInput, RunsEndCleanlyOnSignalsLimitsAndFailedPictures) {
     const std::string kLong = "seed 1\nat 2.0 screenshot title\nat 600 quit\n";
     const std::string kEnds = "host: headless run ends after";
