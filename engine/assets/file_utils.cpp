@@ -1,10 +1,5 @@
 #include "engine/assets/file_utils.hpp"
 
-#include <cstdint>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-
 #include "engine/base/log.hpp"
 
 namespace engine {
@@ -35,8 +30,7 @@ std::string FileUtils::fullPathForFilename(const std::string& name) const {
     if (!isBareName(name)) return "";
     for (const auto& dir : paths_) {
         std::string candidate = joinPath(dir, name);
-        std::error_code ec;
-        if (std::filesystem::is_regular_file(candidate, ec)) return candidate;
+        if (reader_->isFile(candidate)) return candidate;
     }
     return "";
 }
@@ -44,10 +38,9 @@ std::string FileUtils::fullPathForFilename(const std::string& name) const {
 std::optional<std::vector<unsigned char>> FileUtils::readBytes(const std::string& name) const {
     const std::string path = fullPathForFilename(name);
     if (path.empty()) return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
+    std::vector<unsigned char> bytes;
+    std::string error;
+    if (!readFile(path, bytes, error)) return std::nullopt;
     return bytes;
 }
 
@@ -66,35 +59,6 @@ std::string FileUtils::getWritablePath() const {
 bool FileUtils::warnOnce(const std::string& name, const std::string& line) {
     if (!warned_.insert(name).second) return false;
     log("%s", line.c_str());
-    return true;
-}
-
-bool readPngSize(const std::string& path, int& width, int& height, std::string* why) {
-    // Signature (8 bytes), then the IHDR chunk: length (4), type (4), width and
-    // height as big-endian 32-bit numbers.
-    static constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    const auto refuse = [&](const std::string& reason) {
-        if (why) *why = reason;
-        return false;
-    };
-    std::ifstream in(path, std::ios::binary);
-    unsigned char head[24];
-    if (!in.read(reinterpret_cast<char*>(head), sizeof head)) return refuse("too short for a PNG");
-    for (int i = 0; i < 8; ++i)
-        if (head[i] != kSignature[i]) return refuse("not a PNG");
-    if (head[12] != 'I' || head[13] != 'H' || head[14] != 'D' || head[15] != 'R')
-        return refuse("no PNG header chunk");
-    auto be32 = [&](int at) {
-        return (uint32_t(head[at]) << 24) | (uint32_t(head[at + 1]) << 16) | (uint32_t(head[at + 2]) << 8) |
-               uint32_t(head[at + 3]);
-    };
-    const uint32_t w = be32(16), h = be32(20);
-    if (w == 0 || h == 0) return refuse("declares an empty image");
-    if (w > uint32_t(kMaxImageSide) || h > uint32_t(kMaxImageSide))
-        return refuse("declares " + std::to_string(w) + "x" + std::to_string(h) + ", over the limit of " +
-                      std::to_string(kMaxImageSide) + " a side");
-    width = int(w);
-    height = int(h);
     return true;
 }
 

@@ -1,11 +1,16 @@
 #pragma once
 // Assets by bare file name through search paths (a user's override folder first,
 // then the built pack), and the writable directory for the one file the game
-// writes.
+// writes. Every read goes through the reader (the disk's unless the platform
+// gives another).
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
 #include <vector>
+
+#include "engine/assets/file_reader.hpp"
 
 namespace engine {
 
@@ -22,6 +27,15 @@ public:
     std::optional<std::string> readText(const std::string& name) const;
     std::optional<std::vector<unsigned char>> readBytes(const std::string& name) const;
 
+    void setReader(std::shared_ptr<const FileReader> reader) { reader_ = std::move(reader); }
+    // Shared, for reads on worker threads that may outlive a change of reader.
+    const std::shared_ptr<const FileReader>& reader() const { return reader_; }
+    // A file by its full path (as fullPathForFilename gives it).
+    bool readFile(const std::string& path, std::vector<uint8_t>& out, std::string& error,
+                  size_t maxBytes = SIZE_MAX) const {
+        return reader_->read(path, maxBytes, out, error);
+    }
+
     void setWritablePath(const std::string& dir) { writable_ = dir; }
     // With a trailing '/' (or "" when none was set).
     std::string getWritablePath() const;
@@ -34,14 +48,7 @@ private:
     std::vector<std::string> paths_;
     std::string writable_;
     std::set<std::string> warned_;
+    std::shared_ptr<const FileReader> reader_ = diskReader();
 };
-
-// Widest and tallest image the game accepts (a tablet screen is well within);
-// larger ones are refused before anything is allocated for them.
-constexpr int kMaxImageSide = 8192;
-
-// Width and height from a PNG's IHDR chunk; false when the bytes are no PNG or
-// a side is 0 or over kMaxImageSide (`why`, when given, says which).
-bool readPngSize(const std::string& path, int& width, int& height, std::string* why = nullptr);
 
 }  // namespace engine

@@ -20,8 +20,8 @@
 #include "engine/host/host_dialogs.hpp"
 #include "engine/host/host_services.hpp"
 #include "engine/host/leak_check.hpp"
+#include "engine/image/pixel_image.hpp"
 #include "engine/render/gl/gl_renderer.hpp"
-#include "engine/render/gl/pixel_image.hpp"
 #include "engine/scene/scene.hpp"
 
 namespace engine {

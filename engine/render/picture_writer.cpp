@@ -6,8 +6,8 @@
 
 #include "engine/assets/atomic_write.hpp"
 #include "engine/core/background_work.hpp"
-#include "engine/render/image_codec.hpp"
-#include "engine/render/jpeg_encoder.hpp"
+#include "engine/image/image_codec.hpp"
+#include "engine/image/jpeg_encoder.hpp"
 
 namespace engine {
 

@@ -10,13 +10,12 @@
 #include "engine/base/color.hpp"
 #include "engine/base/geometry.hpp"
 #include "engine/base/live_objects.hpp"
+#include "engine/image/image_format.hpp"
 #include "engine/render/render_sink.hpp"
 
 namespace engine {
 
 class Texture;
-
-enum class ImageFormat { Png, Jpeg };
 
 class RenderTarget {
 public:

@@ -3,6 +3,7 @@
 #include "engine/assets/file_utils.hpp"
 #include "engine/base/log.hpp"
 #include "engine/core/context.hpp"
+#include "engine/image/image_header.hpp"
 #include "engine/render/render_device.hpp"
 
 namespace engine {
@@ -16,7 +17,7 @@ Texture* TextureCache::getMutable(const std::string& name) {
     int w = 0, h = 0;
     std::string why;
     std::unique_ptr<Texture> tex;
-    if (!path.empty() && readPngSize(path, w, h, &why)) {
+    if (!path.empty() && readPngSize(context().files(), path, w, h, &why)) {
         tex = std::make_unique<Texture>(name, w, h, false);
         tex->setPath(path);
     } else {

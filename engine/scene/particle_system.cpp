@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <numbers>
 #include <sstream>
 
@@ -157,8 +156,7 @@ std::unique_ptr<ParticleSystem> ParticleSystem::create(const std::string& plistN
     ps->emitting_ = false;
     FileUtils& files = context().files();
     const std::string path = files.fullPathForFilename(plistName);
-    std::error_code ec;
-    if (!path.empty() && std::filesystem::file_size(path, ec) > kMaxPlistBytes && !ec) {
+    if (!path.empty() && files.reader()->fileSize(path).value_or(0) > kMaxPlistBytes) {
         files.warnOnce(plistName, "broken particle file: " + plistName + ": longer than " +
                                       std::to_string(kMaxPlistBytes >> 20) + " MB");
         return ps;

@@ -5,8 +5,8 @@
 #include "engine/assets/file_utils.hpp"
 #include "engine/base/log.hpp"
 #include "engine/core/context.hpp"
+#include "engine/image/image_codec.hpp"
 #include "engine/render/draw_list.hpp"
-#include "engine/render/image_codec.hpp"
 #include "engine/render/picture_writer.hpp"
 #include "engine/scene/textured_quad.hpp"
 

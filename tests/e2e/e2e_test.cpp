@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/render/image_codec.hpp"
+#include "engine/image/image_codec.hpp"
 
 extern char** environ;
 

@@ -10,7 +10,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "engine/render/image_codec.hpp"
+#include "engine/image/image_codec.hpp"
 #include "tests/fixtures/disk_full.hpp"
 
 namespace fs = std::filesystem;

@@ -3,8 +3,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <memory>
+
+#include "engine/image/image_codec.hpp"
+#include "engine/image/image_header.hpp"
 
 namespace fs = std::filesystem;
 
@@ -60,8 +66,9 @@ TEST_F(FileUtilsTest, WritablePathEndsWithOneSlash) {
 }
 
 TEST_F(FileUtilsTest, PngSizeComesFromTheHeaderAndNonPngsAreRejected) {
+    const engine::FileUtils files;
     int w = 0, h = 0;
-    ASSERT_TRUE(engine::readPngSize(std::string(TW_FIXTURE_DIR) + "/images/fish_1.png", w, h));
+    ASSERT_TRUE(engine::readPngSize(files, std::string(TW_FIXTURE_DIR) + "/images/fish_1.png", w, h));
     EXPECT_EQ(w, 150);
     EXPECT_EQ(h, 90);
 
@@ -69,8 +76,56 @@ TEST_F(FileUtilsTest, PngSizeComesFromTheHeaderAndNonPngsAreRejected) {
     write(root_ / "short.png", "\x89PNG");
     for (const char* name : {"fake.png", "short.png", "absent.png"}) {
         SCOPED_TRACE(name);
-        EXPECT_FALSE(engine::readPngSize((root_ / name).string(), w, h));
+        EXPECT_FALSE(engine::readPngSize(files, (root_ / name).string(), w, h));
     }
+}
+
+// Files that live nowhere on disk, as a packaged platform's assets do.
+class MemoryReader : public engine::FileReader {
+public:
+    std::map<std::string, std::string> files;
+    bool isFile(const std::string& path) const override { return files.count(path) != 0; }
+    std::optional<uint64_t> fileSize(const std::string& path) const override {
+        if (!isFile(path)) return std::nullopt;
+        return files.at(path).size();
+    }
+    bool read(const std::string& path, size_t maxBytes, std::vector<uint8_t>& out,
+              std::string& error) const override {
+        if (!isFile(path) || files.at(path).size() > maxBytes) {
+            error = "refused";
+            return false;
+        }
+        out.assign(files.at(path).begin(), files.at(path).end());
+        return true;
+    }
+    bool readHead(const std::string& path, size_t count, std::vector<uint8_t>& out,
+                  std::string& error) const override {
+        if (!read(path, SIZE_MAX, out, error)) return false;
+        out.resize(std::min(out.size(), count));
+        return true;
+    }
+};
+
+TEST_F(FileUtilsTest, EveryReadGoesThroughTheReaderThePlatformHandsIn) {
+    auto reader = std::make_shared<MemoryReader>();
+    std::ifstream fish(std::string(TW_FIXTURE_DIR) + "/images/fish_1.png", std::ios::binary);
+    reader->files["pkg/fish.png"] = {std::istreambuf_iterator<char>(fish), {}};
+    reader->files["pkg/hello.txt"] = "hello";
+    engine::FileUtils files;
+    files.setReader(reader);
+    files.addSearchPath("pkg");
+    // The disk's files are not seen, the package's are.
+    files.addSearchPath(root_.string() + "/pack");
+    EXPECT_FALSE(files.exists("only_pack.txt"));
+    EXPECT_EQ(files.fullPathForFilename("hello.txt"), "pkg/hello.txt");
+    EXPECT_EQ(files.readText("hello.txt").value_or(""), "hello");
+    int w = 0, h = 0;
+    ASSERT_TRUE(engine::readPngSize(files, files.fullPathForFilename("fish.png"), w, h));
+    EXPECT_EQ(w, 150);
+    engine::RgbaImage image;
+    std::string error;
+    ASSERT_TRUE(engine::decodeImage(*files.reader(), "pkg/fish.png", image, error)) << error;
+    EXPECT_EQ(image.height, 90);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // Image decoding from bytes: hostile files are refused quickly, before any
 // large allocation, with a reason; good PNG and JPEG round-trip; every kind
 // of PNG gives the texels SDL2_image gives.
-#include "engine/render/image_codec.hpp"
+#include "engine/image/image_codec.hpp"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -13,7 +13,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "engine/render/jpeg_encoder.hpp"
+#include "engine/image/jpeg_encoder.hpp"
 #include "tests/fixtures/hostile_files.hpp"
 
 namespace {

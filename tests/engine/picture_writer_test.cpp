@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "engine/core/background_work.hpp"
-#include "engine/render/image_codec.hpp"
+#include "engine/image/image_codec.hpp"
 
 namespace {
 

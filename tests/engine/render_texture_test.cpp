@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "engine/render/image_codec.hpp"
+#include "engine/image/image_codec.hpp"
 #include "engine/scene/sprite.hpp"
 #include "scene_env.hpp"
 

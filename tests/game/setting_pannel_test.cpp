@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "engine/core/director.hpp"
-#include "engine/render/image_codec.hpp"
+#include "engine/image/image_codec.hpp"
 #include "engine/render/texture.hpp"
 #include "engine/scene/render_texture.hpp"
 #include "engine/scene/sprite.hpp"

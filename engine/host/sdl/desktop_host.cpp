@@ -25,8 +25,8 @@
 #ifdef __EMSCRIPTEN__
 #include "engine/host/sdl/web_page.hpp"
 #endif
+#include "engine/image/image_codec.hpp"
 #include "engine/render/gl/gl_renderer.hpp"
-#include "engine/render/image_codec.hpp"
 
 namespace engine {
 

@@ -6,8 +6,8 @@
 
 #include "engine/base/log.hpp"
 #include "engine/core/context.hpp"
+#include "engine/image/pixel_image.hpp"
 #include "engine/render/gl/gl_renderer.hpp"
-#include "engine/render/gl/pixel_image.hpp"
 #include "engine/render/picture_writer.hpp"
 
 namespace engine {

@@ -4,8 +4,8 @@
 // w x h pixels.
 #include <string>
 
+#include "engine/image/pixel_image.hpp"
 #include "engine/render/gl/gl_framebuffer.hpp"
-#include "engine/render/gl/pixel_image.hpp"
 #include "engine/render/render_device.hpp"
 #include "engine/render/texture.hpp"
 

@@ -13,13 +13,14 @@
 #include <string>
 #include <vector>
 
+#include "engine/assets/file_utils.hpp"
 #include "engine/base/log.hpp"
 #include "engine/core/background_work.hpp"
 #include "engine/core/context.hpp"
+#include "engine/image/image_codec.hpp"
 #include "engine/render/gl/gl_render_target.hpp"
 #include "engine/render/gl/gl_sampling.hpp"
 #include "engine/render/gl/sprite_program.hpp"
-#include "engine/render/image_codec.hpp"
 #include "engine/render/picture_writer.hpp"
 #include "engine/render/quad_trim.hpp"
 #include "engine/render/texture.hpp"
@@ -781,12 +782,12 @@ struct GlRenderer::Prepared {
     uint64_t frame = 0;
 
     // Decodes if nobody has yet; either way returns once it is done.
-    void settle(const std::string& path, int maxSide) {
+    void settle(const FileReader& reader, const std::string& path, int maxSide) {
         if (state.exchange(1) == 0) {
             PixelImage decodedImage;
             std::string why;
             ImageFacts found;
-            const bool ok = decodeAndInspect(path, decodedImage, found, why, maxSide, kSparseArea);
+            const bool ok = decodeAndInspect(reader, path, decodedImage, found, why, maxSide, kSparseArea);
             std::lock_guard<std::mutex> lock(mutex);
             decoded = ok, image = std::move(decodedImage), facts = std::move(found), error = std::move(why);
             done = true;
@@ -812,7 +813,9 @@ void GlRenderer::prefetch(const Texture& texture) {
     slot->frame = frame_;
     prepared_[path] = slot;
     preparedBytes_ += bytes;
-    context().background().post([slot, path, maxSide = maxTextureSide_] { slot->settle(path, maxSide); });
+    context().background().post([slot, path, reader = context().files().reader(), maxSide = maxTextureSide_] {
+        slot->settle(*reader, path, maxSide);
+    });
 }
 
 void GlRenderer::dropPrepared(uint64_t olderThanFrames) {
@@ -837,13 +840,14 @@ void GlRenderer::upload(Texture& texture) {
         std::shared_ptr<Prepared> slot = prepared->second;
         prepared_.erase(prepared);
         preparedBytes_ -= slot->bytes;
-        slot->settle(texture.path(), maxTextureSide_);
+        slot->settle(*context().files().reader(), texture.path(), maxTextureSide_);
         decoded = slot->decoded;
         image = std::move(slot->image);
         facts = std::move(slot->facts);
         error = std::move(slot->error);
     } else if (!texture.isPlaceholder()) {
-        decoded = decodeAndInspect(texture.path(), image, facts, error, maxTextureSide_, kSparseArea);
+        decoded = decodeAndInspect(*context().files().reader(), texture.path(), image, facts, error,
+                                   maxTextureSide_, kSparseArea);
     }
     if (!decoded) {
         if (!texture.isPlaceholder() && reportedFailures_.insert(texture.name()).second)

@@ -30,10 +30,10 @@
 #include <vector>
 
 #include "engine/base/geometry.hpp"
+#include "engine/image/image_codec.hpp"
+#include "engine/image/pixel_image.hpp"
 #include "engine/render/gl/gl_framebuffer.hpp"
-#include "engine/render/gl/pixel_image.hpp"
 #include "engine/render/gl/texture_atlas.hpp"
-#include "engine/render/image_codec.hpp"
 #include "engine/render/render_device.hpp"
 #include "engine/render/render_sink.hpp"
 #include "engine/render/texture.hpp"

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/render/gl/pixel_image.hpp"
+#include "engine/image/pixel_image.hpp"
 
 namespace engine {
 

@@ -1,7 +1,7 @@
 // Premultiplying with what drawing needs to know, in the pass that decodes
 // (four texels at a time where it can): the same texels and facts as taking
 // every texel on its own.
-#include "engine/render/gl/pixel_image.hpp"
+#include "engine/image/pixel_image.hpp"
 
 #include <gtest/gtest.h>
 

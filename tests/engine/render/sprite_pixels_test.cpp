@@ -2,7 +2,7 @@
 // textures land, probed pixel by pixel.
 #include <gtest/gtest.h>
 
-#include "engine/render/image_codec.hpp"
+#include "engine/image/image_codec.hpp"
 #include "engine/scene/progress_bar.hpp"
 #include "engine/scene/render_texture.hpp"
 #include "engine/scene/sprite.hpp"

@@ -1,4 +1,4 @@
-#include "engine/render/png_decoder.hpp"
+#include "engine/image/png_decoder.hpp"
 
 #ifdef TW_HAVE_LIBPNG
 #include <png.h>

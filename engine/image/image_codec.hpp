@@ -1,27 +1,23 @@
 #pragma once
-// Encoding and decoding of RGBA pixels with SDL2_image (the pack's PNGs
-// decode with libpng directly where it is linked: png_decoder); no video
+// Encoding and decoding of RGBA pixels: the pack's PNGs with libpng directly
+// where it is linked (png_decoder), the rest with SDL2_image (sdl/); no video
 // subsystem is needed, so render targets and logic-only runs can both write
 // pictures.
 //
-// Decoding takes bytes in memory and only PNG and JPEG. Before the decoder
-// sees them, their structure is checked (every PNG chunk inside the buffer and
-// an end chunk present; a JPEG frame header before the image data) and their
-// declared size against the limit, so a hostile file is refused in bounded
-// time and before any large allocation.
+// Decoding takes bytes in memory and only PNG and JPEG. Before a decoder sees
+// them, image_header checks their structure and declared size, so a hostile
+// file is refused in bounded time and before any large allocation.
 #include <cstdint>
 #include <functional>
 #include <span>
 #include <string>
 #include <vector>
 
-#include "engine/assets/file_utils.hpp"
-#include "engine/render/render_device.hpp"
+#include "engine/assets/file_reader.hpp"
+#include "engine/image/image_format.hpp"
+#include "engine/image/image_header.hpp"
 
 namespace engine {
-
-// Largest image file read at all.
-constexpr size_t kMaxImageFileBytes = size_t(64) << 20;
 
 struct RgbaImage {
     int width = 0;
@@ -57,7 +53,11 @@ using RowVisitor = std::function<void(int width, int height, int y, uint8_t* row
 bool decodeImage(std::span<const uint8_t> bytes, RgbaImage& out, std::string& error,
                  int maxSide = kMaxImageSide, const RowVisitor& eachRow = {});
 
-// Reads the file (at most kMaxImageFileBytes) and decodes it as above.
+// Reads the file (at most kMaxImageFileBytes) through `reader` and decodes it
+// as above.
+bool decodeImage(const FileReader& reader, const std::string& path, RgbaImage& out, std::string& error,
+                 int maxSide = kMaxImageSide, const RowVisitor& eachRow = {});
+// The same from the local disk.
 bool decodeImage(const std::string& path, RgbaImage& out, std::string& error, int maxSide = kMaxImageSide,
                  const RowVisitor& eachRow = {});
 inline bool decodeImage(const std::string& path, RgbaImage& out) {

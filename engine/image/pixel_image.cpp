@@ -1,4 +1,4 @@
-#include "engine/render/gl/pixel_image.hpp"
+#include "engine/image/pixel_image.hpp"
 
 #include <algorithm>
 #include <bit>
@@ -6,7 +6,7 @@
 #include <optional>
 #include <utility>
 
-#include "engine/render/image_codec.hpp"
+#include "engine/image/image_codec.hpp"
 
 namespace engine {
 
@@ -114,8 +114,8 @@ ImageFacts premultiplyAndInspect(PixelImage& image, bool blocks) {
     return inspector.finish();
 }
 
-bool decodeAndInspect(const std::string& path, PixelImage& out, ImageFacts& facts, std::string& error,
-                      int maxSide, long blocksFromArea) {
+bool decodeAndInspect(const FileReader& reader, const std::string& path, PixelImage& out, ImageFacts& facts,
+                      std::string& error, int maxSide, long blocksFromArea) {
     if (path.empty()) {
         error = "no file";
         return false;
@@ -127,7 +127,7 @@ bool decodeAndInspect(const std::string& path, PixelImage& out, ImageFacts& fact
         inspector->row(y, row);
     };
     RgbaImage decoded;
-    if (!decodeImage(path, decoded, error, maxSide, eachRow)) return false;
+    if (!decodeImage(reader, path, decoded, error, maxSide, eachRow)) return false;
     if (!inspector) {
         error = "decoder gave no rows";
         return false;

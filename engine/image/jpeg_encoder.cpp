@@ -1,11 +1,11 @@
-#include "engine/render/jpeg_encoder.hpp"
+#include "engine/image/jpeg_encoder.hpp"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/render/image_codec.hpp"
+#include "engine/image/image_codec.hpp"
 
 #ifdef TW_HAVE_LIBJPEG
 #include <jpeglib.h>

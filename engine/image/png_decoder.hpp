@@ -8,7 +8,7 @@
 #include <span>
 #include <string>
 
-#include "engine/render/image_codec.hpp"
+#include "engine/image/image_codec.hpp"
 
 namespace engine {
 

@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/render/render_device.hpp"
+#include "engine/assets/file_reader.hpp"
+#include "engine/image/image_format.hpp"
 
 namespace engine {
 
@@ -20,7 +21,7 @@ struct PixelImage {
 };
 
 // False (image untouched, `error` set) when the file is missing, not an image,
-// or wider or taller than `maxSide`.
+// or wider or taller than `maxSide`. From the local disk.
 bool decodeImageFile(const std::string& path, PixelImage& out, std::string& error, int maxSide);
 void premultiplyAlpha(PixelImage& image);
 
@@ -41,8 +42,8 @@ ImageFacts premultiplyAndInspect(PixelImage& image, bool blocks);
 // decodeImageFile and premultiplyAndInspect in one: each row is premultiplied
 // and looked at as the decoder finishes it. Blocks are gathered for images of
 // at least `blocksFromArea` texels.
-bool decodeAndInspect(const std::string& path, PixelImage& out, ImageFacts& facts, std::string& error,
-                      int maxSide, long blocksFromArea);
+bool decodeAndInspect(const FileReader& reader, const std::string& path, PixelImage& out, ImageFacts& facts,
+                      std::string& error, int maxSide, long blocksFromArea);
 void unpremultiplyAlpha(PixelImage& image);
 bool isFullyOpaque(const PixelImage& image);
 // The stand-in for a missing or broken image: magenta and black squares. It is
