@@ -102,7 +102,7 @@ void BM_ColouringFill(benchmark::State& state) {
     Playarea* book = bookOf(rig);
     if (!book) return state.SkipWithError("no colouring book");
     const auto savings = [&](bool on) {
-        rig.renderer().setSkipEmptyRegions(on);
+        rig.renderer().setOptions({.prefetch = true, .skipEmptyRegions = on});
         book->canvas->setClipToDrawn(on);
     };
     int calls = 0, wholeCalls = 0;

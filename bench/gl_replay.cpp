@@ -7,9 +7,9 @@
 #include <cstring>
 #include <string>
 
-#include "engine/render/gl/pixel_image.hpp"
+#include "engine/image/image_codec.hpp"
+#include "engine/image/pixel_image.hpp"
 #include "engine/render/gl/sprite_program.hpp"
-#include "engine/render/image_codec.hpp"
 #include "engine/render/texture.hpp"
 
 namespace tw_bench {

@@ -129,7 +129,7 @@ void engineRelease(GameRig& rig) {
 void textureLoad(benchmark::State& state, bool ahead) {
     GameRig rig(false);
     if (!rig.ok()) return state.SkipWithError(("no headless GLES2: " + rig.error()).c_str());
-    rig.renderer().setPrefetch(ahead);
+    rig.renderer().setOptions({.prefetch = ahead, .skipEmptyRegions = true});
     const std::vector<std::string> names = packImages();
     std::vector<const engine::Texture*> loaded;
     Plain plain;

@@ -288,10 +288,6 @@ bool Director::isTransitioning() const {
     return impl_->transition.has_value();
 }
 
-bool Director::hasPendingChange() const {
-    return impl_->pending.has_value();
-}
-
 void Director::dispatchTouches(TouchPhase phase, const std::vector<Touch>& touches) {
     if (touches.empty()) return;
     if (isTransitioning()) {

@@ -90,8 +90,6 @@ public:
     Scene* getRunningScene() const;
     size_t sceneStackDepth() const;
     bool isTransitioning() const;
-    // True while a change is pending for the next frame.
-    bool hasPendingChange() const;
 
     // Who is asking: set while timers, actions and input of a scene run.
     // Null (anyone: host, tests) is always allowed.

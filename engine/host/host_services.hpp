@@ -1,6 +1,6 @@
 #pragma once
-// The host's services, by name ("showFullAd", "moreApps", "showExitDialog",
-// "ShowShareDailog"). Calls return at once and pass nothing back; a name the
+// The host's services, by name (the game names them; the platform says which
+// the host offers). Calls return at once and pass nothing back; a name the
 // host does not have is skipped silently.
 #include <functional>
 #include <map>
@@ -18,8 +18,10 @@ public:
     bool has(const std::string& name) const { return services_.count(name) != 0; }
     // True when the host had the service.
     bool call(const std::string& name);
-    // Every call made, also of unknown names (tests).
+    // The latest calls made, also of unknown names, oldest first: at least the
+    // last kKeptCalls (a game that runs for hours calls without end).
     const std::vector<std::string>& callLog() const { return log_; }
+    static constexpr size_t kKeptCalls = 256;
 
 private:
     std::map<std::string, std::function<void()>> services_;

@@ -40,14 +40,6 @@ const Texture* TextureCache::get(const std::string& name) {
     return getMutable(name);
 }
 
-Texture* TextureCache::createDeviceTexture(const std::string& name, int width, int height) {
-    auto tex = std::make_unique<Texture>(name, width, height, false);
-    tex->flippedV = true;
-    Texture* raw = tex.get();
-    textures_[name] = std::move(tex);
-    return raw;
-}
-
 void TextureCache::remove(const std::string& name) {
     textures_.erase(name);
 }

@@ -21,8 +21,6 @@ public:
     bool has(const std::string& name) const { return textures_.count(name) != 0; }
     // Textures handed out so far, by name.
     const std::map<std::string, std::unique_ptr<Texture>>& all() const { return textures_; }
-    // A texture that is not backed by a file (render targets), owned here.
-    Texture* createDeviceTexture(const std::string& name, int width, int height);
     void remove(const std::string& name);
     void clear() { textures_.clear(); }
 

@@ -27,7 +27,7 @@ TEST_F(DirectorSceneTest, ReplaceTakesEffectAtTheNextFrame) {
     ProbeLayer* next = nullptr;
     ASSERT_TRUE(director().replaceScene(make("new", &next)));
     EXPECT_EQ(built_, 1) << "built when asked";
-    EXPECT_TRUE(director().hasPendingChange());
+    EXPECT_NE(director().getRunningScene(), next->getParent()) << "not yet";
     EXPECT_FALSE(oldGone_) << "the asking handler finishes on a live layer";
     director().tick();
     EXPECT_TRUE(oldGone_);

@@ -32,11 +32,12 @@ TEST_F(SpriteDrawTest, QuadCarriesTransformUvsAndPremultipliedColour) {
         {"flipped y swaps v", false, true, false, {0, 0}, {1, 1}},
         {"render target texture runs bottom-up", false, false, true, {0, 0}, {1, 1}},
     };
+    // As a render target's texture is: its pixels on the device, rows bottom-up.
+    engine::Texture target("rt", 150, 90, false);
+    target.flippedV = true;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        auto s = c.deviceTexture
-                     ? Sprite::createWithTexture(ctx().textures().createDeviceTexture("rt", 150, 90))
-                     : Sprite::create("fish_1.png");
+        auto s = c.deviceTexture ? Sprite::createWithTexture(&target) : Sprite::create("fish_1.png");
         s->setPosition(200, 100);
         s->setFlippedX(c.flipX);
         s->setFlippedY(c.flipY);

@@ -97,7 +97,7 @@ TEST_F(FillSavings, ASparseImageDrawnPartByPartGivesTheWholeDrawsPixels) {
         int calls[2] = {};
         PixelImage shot[2];
         for (int skip = 0; skip < 2; ++skip) {
-            renderer_->setSkipEmptyRegions(skip == 1);
+            renderer_->setOptions({.prefetch = true, .skipEmptyRegions = skip == 1});
             canvas->clear({0, 0, 0, 0});
             shot[skip] = frameOf([&](engine::RenderSink& sink) {
                 ground->visit(sink, engine::AffineTransform::identity());
@@ -122,7 +122,7 @@ TEST_F(FillSavings, ASparseImageDrawnPartByPartGivesTheWholeDrawsPixels) {
             EXPECT_EQ(calls[1], calls[0]) << "drawn whole";
         }
     }
-    renderer_->setSkipEmptyRegions(true);
+    renderer_->setOptions({});
 }
 
 TEST_F(FillSavings, ACanvasShownOnlyWhereItWasDrawnLooksTheSame) {
@@ -205,7 +205,7 @@ TEST_F(FillSavings, TheColouringBookAndItsSharedPictureStayAsTheyWere) {
     PixelImage shot[2];
     std::vector<char> shared[2];
     for (int saving = 0; saving < 2; ++saving) {
-        renderer_->setSkipEmptyRegions(saving == 1);
+        renderer_->setOptions({.prefetch = true, .skipEmptyRegions = saving == 1});
         book->canvas->setClipToDrawn(saving == 1);
         begin({1024, 768}, 1024, 768);
         context_.director().drawFrame(*renderer_);
@@ -255,7 +255,7 @@ TEST_F(FillSavings, ImagesDecodedAheadDrawAsIfDecodedAtTheirFirstDraw) {
     for (int ahead = 0; ahead < 2; ++ahead) {
         context_.textures().clear();
         renderer_->releaseUnusedTextures(0);
-        renderer_->setPrefetch(ahead == 1);
+        renderer_->setOptions({.prefetch = ahead == 1, .skipEmptyRegions = true});
         // Asked for as a scene's set-up does; drawn at the next frame.
         auto a = engine::Sprite::create("sparse.png");
         auto b = engine::Sprite::create("ground.png");
@@ -268,7 +268,7 @@ TEST_F(FillSavings, ImagesDecodedAheadDrawAsIfDecodedAtTheirFirstDraw) {
         });
     }
     EXPECT_EQ(differing(shot[0], shot[1]), 0u);
-    renderer_->setPrefetch(true);
+    renderer_->setOptions({});
 }
 
 }  // namespace
