@@ -5,7 +5,7 @@
 #include <span>
 #include <string>
 
-#include "engine/render/image_codec.hpp"
+#include "engine/image/image_codec.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     engine::RgbaImage image;
