@@ -268,3 +268,44 @@ TEST(EndToEnd, ABadOptionGetsOneLineAndExitCodeTwo) {
 }
 
 }  // namespace
+
+namespace {
+
+// The tour's screenshots, pixel for pixel, as Mesa's llvmpipe draws them on
+// Debian bookworm (where CI runs): any change of any pixel of any screen
+// fails here, as a pinned determinism hash does in a physics engine. A change
+// meant to alter the pictures updates the value with the one this test
+// prints, after looking at them (scripts/contact-sheet).
+constexpr uint64_t kTourPixelsHash = 0xb33a004caa3a1555ull;
+
+TEST(EndToEnd, TheToursScreenshotsMatchTheirPinnedHash) {
+    if (!fs::exists(fs::path(TW_ASSET_DIR) / "MainScreenBG.png"))
+        GTEST_SKIP() << "the asset pack is not built";
+    const TidewynRun run = runTidewyn("tour_hash", {"--script", std::string(TW_SCRIPTS_DIR) + "/tour.txt"});
+    ASSERT_EQ(run.exitCode, 0) << run.log;
+    if (run.fileLog.find("llvmpipe") == std::string::npos)
+        GTEST_SKIP() << "pinned for llvmpipe; this renderer draws its own pixels";
+    std::vector<fs::path> shots;
+    for (const auto& entry : fs::directory_iterator(run.shots)) shots.push_back(entry.path());
+    std::sort(shots.begin(), shots.end());
+    ASSERT_FALSE(shots.empty());
+    // FNV-1a over each picture's name, size and decoded pixels: the same
+    // whatever the PNG encoder's choices.
+    uint64_t h = 1469598103934665603ull;
+    const auto add = [&h](const void* p, size_t n) {
+        for (size_t i = 0; i < n; ++i) h = (h ^ static_cast<const unsigned char*>(p)[i]) * 1099511628211ull;
+    };
+    for (const fs::path& shot : shots) {
+        engine::RgbaImage img;
+        ASSERT_TRUE(engine::decodeImage(shot.string(), img)) << shot;
+        const std::string name = shot.filename().string();
+        add(name.data(), name.size());
+        add(&img.width, sizeof img.width);
+        add(&img.height, sizeof img.height);
+        add(img.pixels.data(), img.pixels.size());
+    }
+    EXPECT_EQ(h, kTourPixelsHash) << "the tour's pictures changed: their hash is now 0x" << std::hex << h
+                                  << " (" << shots.size() << " screenshots)";
+}
+
+}  // namespace

@@ -8,13 +8,14 @@
 #include <optional>
 
 #include "engine/base/log.hpp"
+#include "engine/host/frame_loop.hpp"
+#include "engine/host/headless/headless_gl_context.hpp"
 #include "engine/host/host_dialogs.hpp"
 #include "engine/host/input_script.hpp"
 #include "engine/host/script_driver.hpp"
 #include "engine/host/stop_signals.hpp"
 #include "engine/render/gl/gl_framebuffer.hpp"
 #include "engine/render/gl/gl_renderer.hpp"
-#include "engine/render/gl/headless_gl_context.hpp"
 
 namespace engine {
 
@@ -29,6 +30,42 @@ void logFirstFrame() {
     const long long us = std::chrono::duration_cast<std::chrono::microseconds>(now).count();
     logInfo("host: first frame drawn at %lld.%06lld", us / 1000000, us % 1000000);
 }
+
+// An offscreen framebuffer, drawn at every step.
+class Surface : public FrameSurface {
+public:
+    Surface(GlRenderer* renderer, uint32_t framebuffer, int w, int h, bool finishFrames, HostSession& session)
+        : renderer_(renderer),
+          framebuffer_(framebuffer),
+          w_(w),
+          h_(h),
+          finishFrames_(finishFrames),
+          session_(session) {}
+    GlRenderer* renderer() override { return renderer_; }
+    uint32_t framebuffer() const override { return framebuffer_; }
+    void pixelSize(int& w, int& h) override { w = w_, h = h_; }
+    bool drawsEveryStep() const override { return true; }
+    void drawn() override {
+        // Without a display nothing paces the frames, and a software
+        // rasteriser keeps every unfinished frame queued in memory (near a
+        // gigabyte after a few seconds of an idle screen): every
+        // kFinishEvery-th frame is finished in any case, which holds the
+        // queue to what one finished frame costs within a few megabytes. The
+        // first one always, as its end is the end of the launch.
+        const bool settle = session_.steps() % kFinishEvery == 0;
+        if (finishFrames_ || settle || !firstFrameDrawn_) renderer_->finish();
+        if (!firstFrameDrawn_) logFirstFrame();
+        firstFrameDrawn_ = true;
+    }
+
+private:
+    GlRenderer* renderer_;
+    uint32_t framebuffer_;
+    int w_, h_;
+    bool finishFrames_;
+    HostSession& session_;
+    bool firstFrameDrawn_ = false;
+};
 
 }  // namespace
 
@@ -81,50 +118,12 @@ int HeadlessHost::run(const HostOptions& options, const ApplicationFactory& make
         ScriptDriver driver(script, session);
         driver.applyLeadingSeeds();
         session.launch(makeApp);
-        const uint64_t limit = frameLimit(options);
-        bool firstFrameDrawn = false;
-        while (true) {
-            if (const int signal = StopSignals::caught()) {
-                log("host: stopped by signal %d", signal);
-                code = StopSignals::exitCode(signal);
-                break;
-            }
-            const bool quitting = !driver.deliver();
-            session.showPendingDialogs();
-            // A screenshot asked for on the last frame still shows that frame.
-            const bool ending = quitting || session.quitRequested() || driver.done();
-            if (ending && !driver.screenshotsPending()) break;
-            if (limit != 0 && session.steps() >= limit) {
-                log("host: stopped at the frame limit of %llu frames",
-                    static_cast<unsigned long long>(limit));
-                code = kFrameLimitExit;
-                break;
-            }
-            session.step();
-            if (renderer && session.draw(*renderer, window->framebuffer(), w, h)) {
-                // Without a display nothing paces the frames, and a software
-                // rasteriser keeps every unfinished frame queued in memory
-                // (near a gigabyte after a few seconds of an idle screen):
-                // every kFinishEvery-th frame is finished in any case, which
-                // holds the queue to what one finished frame costs within a
-                // few megabytes. The first one always, as its end is the
-                // end of the launch.
-                const bool settle = session.steps() % kFinishEvery == 0;
-                if (options.finishFrames || settle || !firstFrameDrawn) renderer->finish();
-                if (!firstFrameDrawn) logFirstFrame();
-                firstFrameDrawn = true;
-            }
-            for (const std::string& name : driver.takeScreenshots()) {
-                const std::string path = (std::filesystem::path(options.shotsDir) / (name + ".png")).string();
-                if (!renderer) {
-                    log("host: no screenshot %s without GL", path.c_str());
-                    code = 1;
-                } else if (!session.saveScreenshot(*renderer, window->framebuffer(), w, h, path)) {
-                    code = 1;
-                }
-            }
-            if (ending) break;
+        Surface surface(renderer.get(), window ? window->framebuffer() : 0, w, h, options.finishFrames,
+                        session);
+        FrameLoop loop(session, &driver, frameLimit(options), options.shotsDir);
+        while (loop.step(surface)) {
         }
+        code = loop.exitCode();
         logInfo("host: headless run ends after %llu frames",
                 static_cast<unsigned long long>(session.steps()));
     }

@@ -13,6 +13,7 @@
 #include "engine/assets/file_utils.hpp"
 #include "engine/base/log.hpp"
 #include "engine/core/director.hpp"
+#include "engine/host/frame_loop.hpp"
 #include "engine/host/host_dialogs.hpp"
 #include "engine/host/input_script.hpp"
 #include "engine/host/script_driver.hpp"
@@ -21,9 +22,10 @@
 #include "engine/host/sdl/frame_clock.hpp"
 #include "engine/host/sdl/sdl_dialogs.hpp"
 #include "engine/host/sdl/window_fit.hpp"
+#include "engine/host/sdl/window_surface.hpp"
 #include "engine/host/stop_signals.hpp"
 #ifdef __EMSCRIPTEN__
-#include "engine/host/sdl/web_page.hpp"
+#include "engine/host/web/web_page.hpp"
 #endif
 #include "engine/image/image_codec.hpp"
 #include "engine/render/gl/gl_renderer.hpp"
@@ -82,16 +84,6 @@ WindowFit fitToScreen(SDL_Window* window, int width, int height) {
     return WindowFit::compute(width, height, area, borders);
 }
 
-bool takeScreenshot(const HostOptions& options, SDL_Window* window, HostSession& session,
-                    GlRenderer& renderer, const std::string& name) {
-    int pw = 0, ph = 0;
-    SDL_GL_GetDrawableSize(window, &pw, &ph);
-    std::error_code ec;
-    std::filesystem::create_directories(options.shotsDir, ec);
-    const std::string path = (std::filesystem::path(options.shotsDir) / (name + ".png")).string();
-    return session.saveScreenshot(renderer, 0, pw, ph, path);
-}
-
 }  // namespace
 
 int DesktopHost::run(const HostOptions& options, const ApplicationFactory& makeApp) {
@@ -111,6 +103,7 @@ int DesktopHost::run(const HostOptions& options, const ApplicationFactory& makeA
         std::fprintf(stderr, "tidewyn: no window system (%s); try --headless\n", SDL_GetError());
         return 1;
     }
+    SdlQuitGuard sdl;
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
@@ -120,10 +113,11 @@ int DesktopHost::run(const HostOptions& options, const ApplicationFactory& makeA
     const WindowFit first = fitToScreen(nullptr, options.windowWidth, options.windowHeight);
     const int x = first.shrunk ? first.x : static_cast<int>(SDL_WINDOWPOS_CENTERED);
     const int y = first.shrunk ? first.y : static_cast<int>(SDL_WINDOWPOS_CENTERED);
-    SDL_Window* window = SDL_CreateWindow("Tidewyn Vaskel Checkup", x, y, first.width, first.height, flags);
+    SdlWindowHandle windowHandle{
+        SDL_CreateWindow("Tidewyn Vaskel Checkup", x, y, first.width, first.height, flags)};
+    SDL_Window* window = windowHandle.window;
     if (!window) {
         std::fprintf(stderr, "tidewyn: cannot open a window (%s)\n", SDL_GetError());
-        SDL_Quit();
         return 1;
     }
     SDL_SetWindowMinimumSize(window, WindowFit::kMinWidth, WindowFit::kMinHeight);
@@ -134,11 +128,9 @@ int DesktopHost::run(const HostOptions& options, const ApplicationFactory& makeA
             SDL_SetWindowPosition(window, fit.x, fit.y);
         }
     }
-    SDL_GLContext glContext = SDL_GL_CreateContext(window);
-    if (!glContext) {
+    SdlGlContextHandle glContext{SDL_GL_CreateContext(window)};
+    if (!glContext.context) {
         std::fprintf(stderr, "tidewyn: no OpenGL ES 2.0 context (%s)\n", SDL_GetError());
-        SDL_DestroyWindow(window);
-        SDL_Quit();
         return 1;
     }
     if (SDL_GL_SetSwapInterval(1) != 0) SDL_GL_SetSwapInterval(0);
@@ -172,16 +164,17 @@ int DesktopHost::run(const HostOptions& options, const ApplicationFactory& makeA
             driver->applyLeadingSeeds();
         }
         session.launch(makeApp);
+        WindowSurface surface(window, renderer, desktop);
+        FrameLoop loop(session, driver ? &*driver : nullptr, frameLimit(options), options.shotsDir);
 #ifdef __EMSCRIPTEN__
-        WebPage(options, window, session, desktop, renderer, driver ? &*driver : nullptr).run();
+        WebPage(window, session, desktop, surface, loop).run();
 #endif
 
-        const uint64_t limit = frameLimit(options);
         FrameClock clock;
         Uint64 last = SDL_GetPerformanceCounter();
         const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
-        bool running = true;
-        while (running && !session.quitRequested()) {
+        bool closed = false;
+        while (!closed && !loop.ended() && !session.quitRequested()) {
             if (const int signal = StopSignals::caught()) {
                 log("host: stopped by signal %d", signal);
                 code = StopSignals::exitCode(signal);
@@ -189,61 +182,25 @@ int DesktopHost::run(const HostOptions& options, const ApplicationFactory& makeA
             }
             SDL_Event e;
             while (SDL_PollEvent(&e))
-                if (!desktop.handle(e)) running = false;
+                if (!desktop.handle(e)) closed = true;
             const Uint64 now = SDL_GetPerformanceCounter();
             const double elapsed = static_cast<double>(now - last) / frequency;
             last = now;
             if (desktop.resumed()) clock.resume();  // coming back: one step, no catching up
             int steps = clock.advance(elapsed);
             bool stepped = false;
-            while (steps-- > 0 && running) {
-                const bool quitting = driver && !driver->deliver();
-                session.showPendingDialogs();
-                // A screenshot asked for on the last frame still shows that frame.
-                const bool ending = quitting || session.quitRequested() || (driver && driver->done());
-                if (ending) running = false;
-                if (ending && !(driver && driver->screenshotsPending())) break;
-                if (limit != 0 && session.steps() >= limit) {
-                    log("host: stopped at the frame limit of %llu frames",
-                        static_cast<unsigned long long>(limit));
-                    code = kFrameLimitExit;
-                    running = false;
-                    break;
-                }
-                session.step();
-                stepped = true;
-                // Screenshots show the frame they were asked before, read
-                // from the back buffer before any swap.
-                auto shots = desktop.takePendingShots();
-                if (driver)
-                    for (auto& name : driver->takeScreenshots()) shots.push_back(std::move(name));
-                SDL_GL_GetDrawableSize(window, &pw, &ph);
-                if (!shots.empty() && renderer.ok() && session.draw(renderer, 0, pw, ph)) {
-                    for (const auto& name : shots)
-                        if (!takeScreenshot(options, window, session, renderer, name)) code = 1;
-                } else if (!shots.empty()) {
-                    for (const auto& name : shots)
-                        log("host: no screenshot %s without a drawn frame", name.c_str());
-                    code = 1;
-                }
-                if (ending) break;
-            }
-            if (stepped && renderer.ok()) {
-                SDL_GL_GetDrawableSize(window, &pw, &ph);
-                if (session.draw(renderer, 0, pw, ph)) SDL_GL_SwapWindow(window);
-            }
+            while (steps-- > 0 && !closed && loop.step(surface)) stepped = true;
+            if (stepped && loop.present(surface)) SDL_GL_SwapWindow(window);
             if (session.inBackground())
                 SDL_WaitEventTimeout(nullptr, 100);
             else if (!stepped)
                 SDL_Delay(1);
         }
+        if (loop.exitCode() != 0) code = loop.exitCode();
         if (recorder.isOpen()) recorder.command(session.steps(), "quit");
         recorder.close();
         logInfo("host: window closed after %llu frames", static_cast<unsigned long long>(session.steps()));
     }
-    SDL_GL_DeleteContext(glContext);
-    SDL_DestroyWindow(window);
-    SDL_Quit();
     return code;
 }
 

@@ -10,10 +10,10 @@
 
 #include "engine/assets/file_utils.hpp"
 #include "engine/core/context.hpp"
+#include "engine/host/headless/headless_gl_context.hpp"
 #include "engine/image/pixel_image.hpp"
 #include "engine/render/gl/gl_framebuffer.hpp"
 #include "engine/render/gl/gl_renderer.hpp"
-#include "engine/render/gl/headless_gl_context.hpp"
 #include "engine/render/texture_cache.hpp"
 
 namespace tw_test {

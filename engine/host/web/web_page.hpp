@@ -19,21 +19,21 @@
 
 #include <cstdint>
 
-#include "engine/host/command_line.hpp"
 #include "engine/host/sdl/frame_clock.hpp"
 
 namespace engine {
 
 class DesktopInput;
-class GlRenderer;
+class FrameLoop;
 class HostSession;
-class ScriptDriver;
+class WindowSurface;
 
 class WebPage {
 public:
-    // `script` may be null. Replaces the session's exit and share services.
-    WebPage(const HostOptions& options, SDL_Window* window, HostSession& session, DesktopInput& input,
-            GlRenderer& renderer, ScriptDriver* script);
+    // Runs `loop`'s steps into the canvas (`surface`). Replaces the
+    // session's exit and share services.
+    WebPage(SDL_Window* window, HostSession& session, DesktopInput& input, WindowSurface& surface,
+            FrameLoop& loop);
     WebPage(const WebPage&) = delete;
     WebPage& operator=(const WebPage&) = delete;
 
@@ -53,16 +53,14 @@ private:
     void frame();
     // Life-cycle events as the browser sends them; false drops them from the queue.
     int filter(const SDL_Event& e);
-    void screenshot(const std::string& name);
     void offerPicture();
     void end(const char* why);
 
-    const HostOptions& options_;
     SDL_Window* window_;
     HostSession& session_;
     DesktopInput& input_;
-    GlRenderer& renderer_;
-    ScriptDriver* script_;
+    WindowSurface& surface_;
+    FrameLoop& loop_;
     FrameClock clock_;
     uint64_t last_ = 0;
     int64_t holdAt_ = -1;

@@ -1,4 +1,4 @@
-#include "engine/host/sdl/web_page.hpp"
+#include "engine/host/web/web_page.hpp"
 
 #include <emscripten.h>
 
@@ -11,22 +11,24 @@
 #include "engine/assets/file_utils.hpp"
 #include "engine/audio/sdl/sdl_mixer_audio_engine.hpp"
 #include "engine/base/log.hpp"
+#include "engine/host/frame_loop.hpp"
 #include "engine/host/host_services.hpp"
 #include "engine/host/host_session.hpp"
-#include "engine/host/script_driver.hpp"
 #include "engine/host/sdl/desktop_input.hpp"
-#include "engine/render/gl/gl_renderer.hpp"
+#include "engine/host/sdl/window_surface.hpp"
 
 namespace engine {
 
-WebPage::WebPage(const HostOptions& options, SDL_Window* window, HostSession& session, DesktopInput& input,
-                 GlRenderer& renderer, ScriptDriver* script)
-    : options_(options),
-      window_(window),
-      session_(session),
-      input_(input),
-      renderer_(renderer),
-      script_(script) {
+WebPage::WebPage(SDL_Window* window, HostSession& session, DesktopInput& input, WindowSurface& surface,
+                 FrameLoop& loop)
+    : window_(window), session_(session), input_(input), surface_(surface), loop_(loop) {
+    surface_.onShot = [](const std::string& path) {
+        EM_ASM(
+            {
+                if (Module.tidewynShot) Module.tidewynShot(UTF8ToString($0));
+            },
+            path.c_str());
+    };
     HostServices& host = session_.context().host();
     host.registerService("showExitDialog", [] {
         logInfo(
@@ -95,48 +97,16 @@ void WebPage::frame() {
     int64_t steps = clock_.advance(elapsed);
     if (holdAt_ >= 0) steps = std::clamp<int64_t>(holdAt_ - static_cast<int64_t>(frames()), 0, steps);
     bool stepped = false;
-    int pw = 0, ph = 0;
     while (steps-- > 0) {
-        const bool quitting = script_ && !script_->deliver();
-        const char* ending = quitting                     ? "the script says quit"
-                             : session_.quitRequested()   ? "the game stopped"
-                             : script_ && script_->done() ? "the script is over"
-                                                          : nullptr;
-        // A screenshot asked for on the last frame still shows that frame.
-        if (ending && !(script_ && script_->screenshotsPending())) return end(ending);
-        session_.step();
+        if (!loop_.step(surface_)) return end(loop_.endReason());
         stepped = true;
-        // Screenshots show the frame they were asked before, as on the desktop.
-        std::vector<std::string> shots = input_.takePendingShots();
-        if (script_)
-            for (auto& name : script_->takeScreenshots()) shots.push_back(std::move(name));
-        SDL_GL_GetDrawableSize(window_, &pw, &ph);
-        if (!shots.empty() && renderer_.ok() && session_.draw(renderer_, 0, pw, ph))
-            for (const auto& name : shots) screenshot(name);
-        if (ending) return end(ending);
     }
-    if (!stepped || !renderer_.ok()) return;
-    SDL_GL_GetDrawableSize(window_, &pw, &ph);
-    if (!session_.draw(renderer_, 0, pw, ph)) return;
+    if (!stepped || !loop_.present(surface_)) return;
     SDL_GL_SwapWindow(window_);
     if (!std::exchange(drawn_, true))
         EM_ASM({
             if (Module.tidewynFirstFrame) Module.tidewynFirstFrame();
         });
-}
-
-void WebPage::screenshot(const std::string& name) {
-    int pw = 0, ph = 0;
-    SDL_GL_GetDrawableSize(window_, &pw, &ph);
-    std::error_code ec;
-    std::filesystem::create_directories(options_.shotsDir, ec);
-    const std::string path = (std::filesystem::path(options_.shotsDir) / (name + ".png")).string();
-    if (session_.saveScreenshot(renderer_, 0, pw, ph, path))
-        EM_ASM(
-            {
-                if (Module.tidewynShot) Module.tidewynShot(UTF8ToString($0));
-            },
-            path.c_str());
 }
 
 void WebPage::offerPicture() {

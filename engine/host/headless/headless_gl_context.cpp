@@ -1,4 +1,4 @@
-#include "engine/render/gl/headless_gl_context.hpp"
+#include "engine/host/headless/headless_gl_context.hpp"
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>

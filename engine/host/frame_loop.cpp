@@ -1,0 +1,89 @@
+#include "engine/host/frame_loop.hpp"
+
+#include <filesystem>
+
+#include "engine/base/log.hpp"
+#include "engine/host/command_line.hpp"
+#include "engine/host/host_session.hpp"
+#include "engine/host/script_driver.hpp"
+#include "engine/host/stop_signals.hpp"
+
+namespace engine {
+
+FrameLoop::FrameLoop(HostSession& session, ScriptDriver* script, uint64_t frameLimit, std::string shotsDir)
+    : session_(session), script_(script), limit_(frameLimit), shotsDir_(std::move(shotsDir)) {}
+
+bool FrameLoop::end(const char* why) {
+    ended_ = true;
+    reason_ = why;
+    return false;
+}
+
+bool FrameLoop::step(FrameSurface& surface) {
+    if (ended_) return false;
+    if (const int signal = StopSignals::caught()) {
+        log("host: stopped by signal %d", signal);
+        code_ = StopSignals::exitCode(signal);
+        return end("stopped by a signal");
+    }
+    const bool quitting = script_ && !script_->deliver();
+    session_.showPendingDialogs();
+    const char* ending = quitting                     ? "the script says quit"
+                         : session_.quitRequested()   ? "the game stopped"
+                         : script_ && script_->done() ? "the script is over"
+                                                      : nullptr;
+    // A screenshot asked for on the last frame still shows that frame.
+    if (ending && !(script_ && script_->screenshotsPending())) return end(ending);
+    if (limit_ != 0 && session_.steps() >= limit_) {
+        log("host: stopped at the frame limit of %llu frames", static_cast<unsigned long long>(limit_));
+        code_ = kFrameLimitExit;
+        return end("the frame limit");
+    }
+    session_.step();
+    // Screenshots show the frame they were asked before, read from the back
+    // buffer before any swap.
+    std::vector<std::string> shots = surface.takeShots();
+    if (script_)
+        for (auto& name : script_->takeScreenshots()) shots.push_back(std::move(name));
+    bool drawn = false;
+    if (surface.drawsEveryStep() || !shots.empty()) {
+        drawn = present(surface);
+        if (drawn && surface.drawsEveryStep()) surface.drawn();
+    }
+    if (!shots.empty()) screenshots(surface, shots, drawn);
+    if (ending) return end(ending);
+    return true;
+}
+
+bool FrameLoop::present(FrameSurface& surface) {
+    GlRenderer* renderer = surface.renderer();
+    if (!renderer) return false;
+    int w = 0, h = 0;
+    surface.pixelSize(w, h);
+    return session_.draw(*renderer, surface.framebuffer(), w, h);
+}
+
+void FrameLoop::screenshots(FrameSurface& surface, const std::vector<std::string>& names, bool drawn) {
+    std::error_code ec;
+    std::filesystem::create_directories(shotsDir_, ec);
+    int w = 0, h = 0;
+    surface.pixelSize(w, h);
+    // Where every step is drawn, the framebuffer holds the last frame drawn
+    // (in the background too); elsewhere the frame was drawn for the shot.
+    const bool readable = surface.renderer() && (drawn || surface.drawsEveryStep());
+    for (const std::string& name : names) {
+        const std::string path = (std::filesystem::path(shotsDir_) / (name + ".png")).string();
+        if (!readable) {
+            log(surface.renderer() ? "host: no screenshot %s without a drawn frame"
+                                   : "host: no screenshot %s without GL",
+                path.c_str());
+            code_ = 1;
+        } else if (session_.saveScreenshot(*surface.renderer(), surface.framebuffer(), w, h, path)) {
+            surface.shotSaved(path);
+        } else {
+            code_ = 1;
+        }
+    }
+}
+
+}  // namespace engine

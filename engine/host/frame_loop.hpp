@@ -1,0 +1,69 @@
+#pragma once
+// The one frame step every host runs: the input script's commands for the
+// frame, the dialogs asked for, the end check, the frame limit, the fixed
+// step, the screenshots asked for, and the drawing. A host keeps only its
+// surface (window, canvas or offscreen framebuffer), its GL context and its
+// event pump, and calls step() as often as its clock says, then present().
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class GlRenderer;
+class HostSession;
+class ScriptDriver;
+
+// What a host draws into.
+class FrameSurface {
+public:
+    virtual ~FrameSurface() = default;
+    // Null when nothing is drawn (no GL, or a renderer that did not start).
+    virtual GlRenderer* renderer() = 0;
+    virtual uint32_t framebuffer() const { return 0; }
+    // In pixels, as of now (a window may have been resized).
+    virtual void pixelSize(int& width, int& height) = 0;
+    // Screenshots asked for by the player since the last step (a key).
+    virtual std::vector<std::string> takeShots() { return {}; }
+    // True where nothing paces the frames: every step is drawn (the
+    // headless host); else a host draws once after its steps, in present().
+    virtual bool drawsEveryStep() const { return false; }
+    // After each frame drawn by step() (drawsEveryStep).
+    virtual void drawn() {}
+    // A screenshot was written.
+    virtual void shotSaved(const std::string& /*path*/) {}
+};
+
+class FrameLoop {
+public:
+    // `script` may be null; `frameLimit` 0 is none; screenshots go into `shotsDir`.
+    FrameLoop(HostSession& session, ScriptDriver* script, uint64_t frameLimit, std::string shotsDir);
+
+    // One fixed frame. False when the run ends: the script or the game said
+    // so (after a screenshot asked for on the last frame), a stop signal came,
+    // or the frame limit was reached; endReason() says which.
+    bool step(FrameSurface& surface);
+    // Draws the running scene once more (what a host shows after its steps);
+    // false when nothing was drawn (in the background, or no renderer).
+    bool present(FrameSurface& surface);
+
+    bool ended() const { return ended_; }
+    const char* endReason() const { return reason_; }
+    // 0, or 1 when a screenshot could not be taken, kFrameLimitExit, or the
+    // signal's code.
+    int exitCode() const { return code_; }
+
+private:
+    bool end(const char* why);
+    void screenshots(FrameSurface& surface, const std::vector<std::string>& names, bool drawn);
+
+    HostSession& session_;
+    ScriptDriver* script_;
+    uint64_t limit_;
+    std::string shotsDir_;
+    bool ended_ = false;
+    const char* reason_ = "";
+    int code_ = 0;
+};
+
+}  // namespace engine

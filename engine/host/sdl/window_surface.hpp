@@ -1,0 +1,53 @@
+#pragma once
+// A window's drawable as the frame loop draws into it: the back buffer of
+// its GL context, the size SDL gives it now, and the screenshots the player
+// asked for with a key.
+#include <SDL.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/host/frame_loop.hpp"
+#include "engine/host/sdl/desktop_input.hpp"
+#include "engine/render/gl/gl_renderer.hpp"
+
+namespace engine {
+
+class WindowSurface : public FrameSurface {
+public:
+    WindowSurface(SDL_Window* window, GlRenderer& renderer, DesktopInput& input)
+        : window_(window), renderer_(renderer), input_(input) {}
+    GlRenderer* renderer() override { return renderer_.ok() ? &renderer_ : nullptr; }
+    void pixelSize(int& width, int& height) override { SDL_GL_GetDrawableSize(window_, &width, &height); }
+    std::vector<std::string> takeShots() override { return input_.takePendingShots(); }
+    void shotSaved(const std::string& path) override {
+        if (onShot) onShot(path);
+    }
+    std::function<void(const std::string&)> onShot;
+
+private:
+    SDL_Window* window_;
+    GlRenderer& renderer_;
+    DesktopInput& input_;
+};
+
+// The window and its GL context, each freed with its owner.
+struct SdlWindowHandle {
+    SDL_Window* window = nullptr;
+    ~SdlWindowHandle() {
+        if (window) SDL_DestroyWindow(window);
+    }
+};
+struct SdlGlContextHandle {
+    SDL_GLContext context = nullptr;
+    ~SdlGlContextHandle() {
+        if (context) SDL_GL_DeleteContext(context);
+    }
+};
+// SDL itself, quit last.
+struct SdlQuitGuard {
+    ~SdlQuitGuard() { SDL_Quit(); }
+};
+
+}  // namespace engine
