@@ -9,10 +9,10 @@
 
 #include "engine/core/context.hpp"
 #include "engine/core/director.hpp"
+#include "engine/host/headless/headless_gl_context.hpp"
 #include "engine/image/pixel_image.hpp"
 #include "engine/render/gl/gl_framebuffer.hpp"
 #include "engine/render/gl/gl_renderer.hpp"
-#include "engine/render/gl/headless_gl_context.hpp"
 
 class GameApplication;
 

@@ -25,11 +25,11 @@
 #include "bench/game_rig.hpp"
 #include "bench/interleaved_timing.hpp"
 #include "engine/base/log.hpp"
+#include "engine/host/headless/headless_gl_context.hpp"
 #include "engine/host/host_dialogs.hpp"
 #include "engine/host/host_session.hpp"
 #include "engine/render/gl/gl_framebuffer.hpp"
 #include "engine/render/gl/gl_renderer.hpp"
-#include "engine/render/gl/headless_gl_context.hpp"
 #include "game/app/game_application.hpp"
 
 namespace {
