@@ -1,6 +1,7 @@
 // Synthesises the game's sound effects and its two tunes as 16-bit mono WAV
 // files. Every sound is a small recipe of sines, noise and envelopes; the
 // output is deterministic (fixed seeds), so rebuilding the pack changes nothing.
+// Their loudness is set afterwards (tw_loudness, assets/sounds/levels.tsv).
 //
 // usage: tw_sound_synth NAME OUT.wav      (NAME as listed by --list)
 //        tw_sound_synth --list
@@ -14,6 +15,8 @@
 #include <random>
 #include <string>
 #include <vector>
+
+#include "wav_file.hpp"
 
 namespace {
 
@@ -105,7 +108,13 @@ Samples sparkle() {
     Samples s = silence(0.7);
     std::mt19937 rng(7);
     std::uniform_real_distribution<double> f(2200, 4200);
-    for (int i = 0; i < 9; ++i) mixAt(s, tone(f(rng), f(rng), 0.18, 0.002, 2.5), 0.05 * i, 0.5);
+    for (int i = 0; i < 9; ++i) {
+        // Drawn one by one: the order in which a call's arguments are worked
+        // out differs between compilers, and the sound must not.
+        const double f1 = f(rng);
+        const double f0 = f(rng);
+        mixAt(s, tone(f0, f1, 0.18, 0.002, 2.5), 0.05 * i, 0.5);
+    }
     normalise(s, 0.6);
     return s;
 }
@@ -259,31 +268,6 @@ const std::map<std::string, std::function<Samples()>>& recipes() {
     return r;
 }
 
-bool writeWav(const std::string& path, const Samples& s) {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    const uint32_t dataBytes = static_cast<uint32_t>(s.size() * 2);
-    auto u32 = [&](uint32_t v) { std::fwrite(&v, 4, 1, f); };
-    auto u16 = [&](uint16_t v) { std::fwrite(&v, 2, 1, f); };
-    std::fwrite("RIFF", 1, 4, f);
-    u32(36 + dataBytes);
-    std::fwrite("WAVEfmt ", 1, 8, f);
-    u32(16);
-    u16(1);
-    u16(1);
-    u32(kRate);
-    u32(kRate * 2);
-    u16(2);
-    u16(16);
-    std::fwrite("data", 1, 4, f);
-    u32(dataBytes);
-    for (double v : s) {
-        const auto q = static_cast<int16_t>(std::lround(std::clamp(v, -1.0, 1.0) * 32767.0));
-        std::fwrite(&q, 2, 1, f);
-    }
-    return std::fclose(f) == 0;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -300,7 +284,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tw_sound_synth: no recipe for \"%s\"\n", argv[1]);
         return 2;
     }
-    if (!writeWav(argv[2], it->second())) {
+    if (!tools::writeWav(argv[2], tools::Wave{kRate, 1, it->second()})) {
         std::fprintf(stderr, "tw_sound_synth: cannot write %s\n", argv[2]);
         return 1;
     }
