@@ -42,9 +42,11 @@ bool FrameLoop::step(FrameSurface& surface) {
     session_.step();
     // Screenshots show the frame they were asked before, read from the back
     // buffer before any swap.
-    std::vector<std::string> shots = surface.takeShots();
+    std::vector<std::pair<std::string, bool>> shots;
+    for (auto& path : surface.takeShots()) shots.emplace_back(std::move(path), true);
     if (script_)
-        for (auto& name : script_->takeScreenshots()) shots.push_back(std::move(name));
+        for (const auto& name : script_->takeScreenshots())
+            shots.emplace_back((std::filesystem::path(shotsDir_) / (name + ".png")).string(), false);
     bool drawn = false;
     if (surface.drawsEveryStep() || !shots.empty()) {
         drawn = present(surface);
@@ -63,23 +65,23 @@ bool FrameLoop::present(FrameSurface& surface) {
     return session_.draw(*renderer, surface.framebuffer(), w, h);
 }
 
-void FrameLoop::screenshots(FrameSurface& surface, const std::vector<std::string>& names, bool drawn) {
-    std::error_code ec;
-    std::filesystem::create_directories(shotsDir_, ec);
+void FrameLoop::screenshots(FrameSurface& surface, const std::vector<std::pair<std::string, bool>>& shots,
+                            bool drawn) {
     int w = 0, h = 0;
     surface.pixelSize(w, h);
     // Where every step is drawn, the framebuffer holds the last frame drawn
     // (in the background too); elsewhere the frame was drawn for the shot.
     const bool readable = surface.renderer() && (drawn || surface.drawsEveryStep());
-    for (const std::string& name : names) {
-        const std::string path = (std::filesystem::path(shotsDir_) / (name + ".png")).string();
+    for (const auto& [path, player] : shots) {
+        std::error_code ec;
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
         if (!readable) {
             log(surface.renderer() ? "host: no screenshot %s without a drawn frame"
                                    : "host: no screenshot %s without GL",
                 path.c_str());
             code_ = 1;
         } else if (session_.saveScreenshot(*surface.renderer(), surface.framebuffer(), w, h, path)) {
-            surface.shotSaved(path);
+            surface.shotSaved(path, player);
         } else {
             code_ = 1;
         }

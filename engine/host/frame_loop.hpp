@@ -6,6 +6,7 @@
 // event pump, and calls step() as often as its clock says, then present().
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -23,15 +24,16 @@ public:
     virtual uint32_t framebuffer() const { return 0; }
     // In pixels, as of now (a window may have been resized).
     virtual void pixelSize(int& width, int& height) = 0;
-    // Screenshots asked for by the player since the last step (a key).
+    // Screenshots asked for by the player since the last step (a key), as
+    // the files to write: the host keeps them where the player finds them.
     virtual std::vector<std::string> takeShots() { return {}; }
     // True where nothing paces the frames: every step is drawn (the
     // headless host); else a host draws once after its steps, in present().
     virtual bool drawsEveryStep() const { return false; }
     // After each frame drawn by step() (drawsEveryStep).
     virtual void drawn() {}
-    // A screenshot was written.
-    virtual void shotSaved(const std::string& /*path*/) {}
+    // A screenshot was written; `player` when takeShots() asked for it.
+    virtual void shotSaved(const std::string& /*path*/, bool /*player*/) {}
 };
 
 class FrameLoop {
@@ -55,7 +57,9 @@ public:
 
 private:
     bool end(const char* why);
-    void screenshots(FrameSurface& surface, const std::vector<std::string>& names, bool drawn);
+    // Each path with whether the player asked for it.
+    void screenshots(FrameSurface& surface, const std::vector<std::pair<std::string, bool>>& shots,
+                     bool drawn);
 
     HostSession& session_;
     ScriptDriver* script_;

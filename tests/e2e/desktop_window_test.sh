@@ -10,7 +10,10 @@
 # Level item and Home; its disk audio has samples. The second with --mute,
 # --letterbox and a window larger than the screen: the window is shrunk with its
 # title bar on screen, the same road with the clicks landing through the bars,
-# and its disk audio is silent until Sound is switched back on. Every wait is on
+# and its disk audio is silent until Sound is switched back on. The first run
+# also paints once more with the window given back its focus by that very
+# press, answers the exit dialog with Enter (which must not leave), and saves
+# an F12 screenshot into the data folder. Every wait is on
 # a log line or on the window's picture, with a deadline; none is a fixed sleep.
 # A third run is ended by SIGTERM, as a session's logout or a terminal's kill
 # ends it: the frame loop stops, the window closes and the exit code is 143.
@@ -19,7 +22,7 @@ set -euo pipefail
 
 exe=$1
 work=$2
-for tool in Xvfb openbox xdotool xprop import convert cmp; do
+for tool in Xvfb openbox xdotool xprop xmessage import convert cmp; do
   command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed (scripts/install-deps)"; exit 77; }
 done
 rm -rf "$work"
@@ -180,7 +183,7 @@ end_game() {  # NAME
   done
   wait "$game" || code=$?
   [ "$code" -eq 0 ] || fail "$1: the game exited with $code"
-  if grep -v -E '^(CRITICAL: |ALSA)' run/terminal.txt | grep -q .; then
+  if grep -v -E '^(CRITICAL: |ALSA|tidewyn: screenshot saved as )' run/terminal.txt | grep -q .; then
     cat run/terminal.txt >&2
     fail "$1: the terminal got more than warnings"
   fi
@@ -251,15 +254,90 @@ back_home() {  # NAME
   click_until_scene 90 68 Main_Screen 2
 }
 
+# Another window takes the focus (the game goes to the background); the press
+# that starts a stroke on the page gives it back and must paint as well.
+paint_after_focus_back() {  # NAME
+  xmessage -geometry +1300+900 "another window" >xmessage.log 2>&1 &
+  local other=$! o="" until
+  pids+=("$other")
+  until=$(deadline 20)
+  while :; do
+    [ -n "$o" ] || o=$(xdotool search --onlyvisible --classname "^xmessage$" 2>/dev/null | head -n 1 || true)
+    [ -n "$o" ] && timeout 5 xdotool windowactivate --sync "$o" >/dev/null 2>&1 || true
+    [ -n "$o" ] && [ "$(xdotool getactivewindow 2>/dev/null)" = "$o" ] && break
+    [ $SECONDS -lt "$until" ] || fail "$1: the other window never took the focus"
+    sleep 0.2
+  done
+  local p
+  p=$(to_window 300 670)
+  # shellcheck disable=SC2086
+  xdotool mousemove --window "$win" $p mousedown 1
+  for x in $(seq 310 10 700); do
+    p=$(to_window "$x" 670)
+    # shellcheck disable=SC2086
+    xdotool mousemove --window "$win" $p
+  done
+  xdotool mouseup 1
+  kill "$other" 2>/dev/null || true
+  until=$(deadline 20)
+  while :; do
+    shot refocused
+    read -r px py < <(to_window 450 670)
+    read -r qx qy < <(to_window 650 670)
+    if is_red refocused.png "$px" "$py" && is_red refocused.png "$qx" "$qy"; then break; fi
+    [ $SECONDS -lt "$until" ] || fail "$1: the press that gave the window its focus back painted nothing"
+  done
+}
+
+# At the title the back key asks whether to leave; Enter, as a child's stray
+# key press, answers no and the game goes on.
+enter_keeps_the_game() {  # NAME
+  timeout 10 xdotool windowactivate --sync "$win" key Escape || true
+  # The dialog (transient for the game's window) takes the focus. Its name is
+  # UTF-8 only, which xdotool's search by name does not read.
+  local dialog="" until a
+  until=$(deadline 20)
+  while [ -z "$dialog" ]; do
+    [ $SECONDS -lt "$until" ] || fail "$1: the back key at the title showed no exit dialog"
+    sleep 0.2
+    a=$(xdotool getactivewindow 2>/dev/null || true)
+    [ -n "$a" ] && [ "$a" != "$win" ] &&
+      xprop -id "$a" WM_TRANSIENT_FOR 2>/dev/null | grep -q -i "$(printf '0x%x' "$win")\$" && dialog=$a
+  done
+  timeout 10 xdotool key Return || true
+  until=$(deadline 20)
+  while xwininfo -id "$dialog" >/dev/null 2>&1; do
+    [ $SECONDS -lt "$until" ] || fail "$1: Enter did not close the exit dialog"
+    sleep 0.2
+  done
+  kill -0 "$game" 2>/dev/null || fail "$1: Enter in the exit dialog ended the game"
+  if log | grep -q "leaving on the player's request"; then fail "$1: Enter in the exit dialog meant yes"; fi
+}
+
+# F12: a picture of the window in the data folder, and the terminal says where.
+f12_screenshot() {  # NAME
+  timeout 10 xdotool windowactivate --sync "$win" key F12 || true
+  local until
+  until=$(deadline 20)
+  until grep -q "^tidewyn: screenshot saved as $work/run/data/shot1.png\$" run/terminal.txt; do
+    [ $SECONDS -lt "$until" ] || fail "$1: F12 did not say where its screenshot went"
+    sleep 0.2
+  done
+  [ "$(convert run/data/shot1.png -format '%w %h' info:)" = "1280 800" ] || fail "$1: the F12 screenshot is not the window's picture"
+}
+
 # --- run 1: a 4:3 window with sound, stretched when made wide -----------------
 letterbox=0
 run_game sound
 xprop -id "$win" WM_NORMAL_HINTS | grep -q 'minimum size: 320 by 240' || fail "no minimum window size"
 xprop -id "$win" _NET_WM_ICON | grep -q 'Icon (' || fail "no window icon"
 play_to_sound sound
+paint_after_focus_back sound
 press_sound sound
 resize_wide sound
 back_home sound
+enter_keeps_the_game sound
+f12_screenshot sound
 [ -s run/audio.raw ] && ! silent_until "$(stat -c %s run/audio.raw)" || fail "sound: the game made no sound"
 end_game sound
 

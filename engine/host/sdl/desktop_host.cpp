@@ -99,6 +99,9 @@ int DesktopHost::run(const HostOptions& options, const ApplicationFactory& makeA
     StopSignals::install();
     SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    // The click that brings the window back to the front is the child's
+    // first touch, not one for the window manager alone.
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         std::fprintf(stderr, "tidewyn: no window system (%s); try --headless\n", SDL_GetError());
         return 1;

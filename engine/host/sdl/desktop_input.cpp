@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <utility>
 
+#include "engine/assets/file_utils.hpp"
 #include "engine/audio/sdl/sdl_mixer_audio_engine.hpp"
 #include "engine/base/log.hpp"
 #include "engine/core/director.hpp"
@@ -27,6 +29,10 @@ void DesktopInput::noteResize() {
 
 bool DesktopInput::resumed() {
     return std::exchange(resumed_, false);
+}
+
+std::string DesktopInput::shotPath(const std::string& name) const {
+    return session_.context().files().getWritablePath() + name + ".png";
 }
 
 std::vector<std::string> DesktopInput::takePendingShots() {
@@ -101,7 +107,11 @@ bool DesktopInput::handle(const SDL_Event& e) {
                 SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
                 noteResize();
             } else if (key == SDLK_F12) {
-                const std::string name = "shot" + std::to_string(++shotCount_);
+                // A name no earlier run left in the data folder.
+                std::string name;
+                do {
+                    name = "shot" + std::to_string(++shotCount_);
+                } while (std::filesystem::exists(shotPath(name)));
                 recorder_.command(session_.steps(), "screenshot " + name);
                 // Taken after the next frame is drawn, as a replay takes it.
                 pendingShots_.push_back(name);

@@ -31,8 +31,11 @@ public:
     void noteResize();
     // True once after coming back to the foreground.
     bool resumed();
-    // Screenshot names asked for with F12 since the last call.
+    // Screenshot names asked for with F12 since the last call; each goes to
+    // shotPath(name), in the data folder (a replay of the recording writes
+    // the same names into its --shots folder).
     std::vector<std::string> takePendingShots();
+    std::string shotPath(const std::string& name) const;
 
 private:
     Vec2 toScript(Vec2 view) const;

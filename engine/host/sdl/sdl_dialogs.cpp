@@ -9,9 +9,11 @@ namespace engine {
 
 bool SdlDialogs::askYesNo(const std::string& title, const std::string& text, const std::string& yes,
                           const std::string& no) {
+    // A key pressed by chance answers no: Enter as well as Escape. Leaving the
+    // game takes a click on the yes button.
     const SDL_MessageBoxButtonData buttons[] = {
-        {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, no.c_str()},
-        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, yes.c_str()},
+        {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 0, no.c_str()},
+        {0, 1, yes.c_str()},
     };
     const SDL_MessageBoxData box = {SDL_MESSAGEBOX_INFORMATION, window_, title.c_str(), text.c_str(),
                                     SDL_arraysize(buttons),     buttons, nullptr};

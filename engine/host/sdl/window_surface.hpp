@@ -4,6 +4,7 @@
 // asked for with a key.
 #include <SDL.h>
 
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -20,8 +21,14 @@ public:
         : window_(window), renderer_(renderer), input_(input) {}
     GlRenderer* renderer() override { return renderer_.ok() ? &renderer_ : nullptr; }
     void pixelSize(int& width, int& height) override { SDL_GL_GetDrawableSize(window_, &width, &height); }
-    std::vector<std::string> takeShots() override { return input_.takePendingShots(); }
-    void shotSaved(const std::string& path) override {
+    // F12's go into the data folder, and the terminal says where.
+    std::vector<std::string> takeShots() override {
+        std::vector<std::string> paths;
+        for (const auto& name : input_.takePendingShots()) paths.push_back(input_.shotPath(name));
+        return paths;
+    }
+    void shotSaved(const std::string& path, bool player) override {
+        if (player) std::fprintf(stderr, "tidewyn: screenshot saved as %s\n", path.c_str());
         if (onShot) onShot(path);
     }
     std::function<void(const std::string&)> onShot;
