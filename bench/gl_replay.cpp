@@ -66,7 +66,7 @@ void CaptureSink::popScissor() {
     if (!clips_.empty()) clips_.pop_back();
 }
 
-GlReplay::GlReplay(const CaptureSink& capture, engine::Size points) : draws_(capture.draws), points_(points) {
+GlReplay::GlReplay(const CaptureSink& capture, engine::Size points) : points_(points) {
     const char* ext = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
     if (!ext || !std::strstr(ext, "GL_OES_element_index_uint")) return;
     // The renderer's own program: the same arithmetic gives the same pixels.
@@ -76,17 +76,23 @@ GlReplay::GlReplay(const CaptureSink& capture, engine::Size points) : draws_(cap
     uProjection_ = glGetUniformLocation(program_, "u_projection");
     uTexture_ = glGetUniformLocation(program_, "u_texture");
     glGenBuffers(1, &vbo_);
-    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(capture.vertices.size() * sizeof(engine::Vertex)),
-                 capture.vertices.data(), GL_STATIC_DRAW);
     glGenBuffers(1, &ibo_);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(capture.indices.size() * sizeof(uint32_t)),
-                 capture.indices.data(), GL_STATIC_DRAW);
     engine::PixelImage white;
     white.width = white.height = 1;
     white.rgba = {255, 255, 255, 255};
     white_ = uploadImage(white);
+    load(capture, GL_STATIC_DRAW);
+}
+
+void GlReplay::load(const CaptureSink& capture, uint32_t usage) {
+    draws_ = capture.draws;
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(capture.vertices.size() * sizeof(engine::Vertex)),
+                 capture.vertices.data(), usage);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(capture.indices.size() * sizeof(uint32_t)),
+                 capture.indices.data(), usage);
+    names_.clear();
     for (const CapturedDraw& d : draws_)
         names_.push_back(d.resolvedTexture ? d.resolvedTexture : textureFor(d.texture));
 }

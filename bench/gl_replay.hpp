@@ -47,6 +47,8 @@ public:
                        std::span<const engine::Vertex> vertices, std::span<const uint16_t> indices) override;
     void pushScissor(const engine::Rect& worldRect) override;
     void popScissor() override;
+    // Ready for another frame's draws.
+    void clear() { draws.clear(), vertices.clear(), indices.clear(), clips_.clear(); }
 
     std::vector<CapturedDraw> draws;
     std::vector<engine::Vertex> vertices;
@@ -68,6 +70,9 @@ public:
     GlReplay& operator=(const GlReplay&) = delete;
 
     bool ok() const { return program_ != 0; }
+    // Takes another frame's draws, their vertices uploaded anew (`usage`: a GL
+    // buffer usage; a frame that changes is GL_STREAM_DRAW).
+    void load(const CaptureSink& capture, uint32_t usage);
     // Clears `framebuffer` (w x h pixels) to black and draws every captured draw.
     void draw(uint32_t framebuffer, int w, int h);
     size_t drawCount() const { return draws_.size(); }

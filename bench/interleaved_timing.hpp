@@ -40,11 +40,14 @@ inline double median(std::vector<double> v) {
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2.0;
 }
 
-template <class Subject, class Baseline>
-void interleave(benchmark::State& state, Subject&& subject, Baseline&& baseline) {
+// `prepare` runs untimed at the start of every iteration, before either side
+// (what both then show, such as the next frame's state).
+template <class Subject, class Baseline, class Prepare>
+void interleave(benchmark::State& state, Subject&& subject, Baseline&& baseline, Prepare&& prepare) {
     std::vector<double> subjects, baselines, ratios;
     bool subjectFirst = true;
     for (auto _ : state) {
+        prepare();
         double s = 0, b = 0;
         if (subjectFirst) {
             s = secondsOf(subject);
@@ -70,6 +73,11 @@ void interleave(benchmark::State& state, Subject&& subject, Baseline&& baseline)
         state.counters["vs_min"] = *std::min_element(ratios.begin(), ratios.end());
         state.counters["vs_max"] = *std::max_element(ratios.begin(), ratios.end());
     }
+}
+
+template <class Subject, class Baseline>
+void interleave(benchmark::State& state, Subject&& subject, Baseline&& baseline) {
+    interleave(state, subject, baseline, [] {});
 }
 
 }  // namespace tw_bench
