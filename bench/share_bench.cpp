@@ -3,10 +3,11 @@
 //
 // BM_SharePicture: the engine's save (read back, handed to the worker,
 // encoded, written, finished) against plain glReadPixels of the same target
-// and libjpeg-turbo on that buffer, written the way the game must write it
-// (writeFileAtomically: a temporary file, synced, renamed over the old one;
-// that write alone is a third of the baseline here, on ext4). The two files
-// are checked byte for byte first.
+// and libjpeg-turbo on that buffer, written the way a plain program writes a
+// file (fopen, fwrite, fclose). The engine's durable write (a temporary file,
+// synced, renamed over the old one, so that a crash never leaves half a
+// picture) is the engine's cost. The two files are checked byte for byte
+// first.
 //
 // BM_SharePictureWork: the same with the engine's own work done on the
 // calling thread (the read-back and the very function the worker runs), so
@@ -18,6 +19,17 @@
 // slowest of the frames after it that draw the other bands (the last one
 // hands the pixels on) against the same plain frame. The window's pictures
 // are checked equal first. Their ms and max_ms say how long such frames take.
+// Both draw the same state again, without the update step, and each share
+// starts with the previous picture written.
+//
+// BM_ShareTaps: what a player gets from 100 taps on Share, half a second
+// apart, in the colouring book with its panel open: every frame with its
+// update step (the tap's pulse, the pictures' polling), drawn and finished,
+// while the pictures are encoded and written on the worker as they go,
+// against as many rounds of plain frames. Counters give the distribution of
+// all the frames: frame_p50_ms, frame_p99_ms, slowest_ms and over_20ms (how
+// many frames took longer than 20 ms), and the same with plain_ for the
+// plain rounds; taps_taken counts the taps the panel took.
 //
 //   LP_NUM_THREADS=2 build/release/bench/tw_share_bench
 #include <GLES2/gl2.h>
@@ -27,6 +39,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -34,8 +47,8 @@
 
 #include "bench/game_screens.hpp"
 #include "bench/interleaved_timing.hpp"
-#include "engine/assets/atomic_write.hpp"
 #include "engine/assets/file_utils.hpp"
+#include "engine/core/touch.hpp"
 #include "engine/render/gl/gl_render_target.hpp"
 #include "engine/render/picture_writer.hpp"
 #include "engine/scene/render_texture.hpp"
@@ -88,8 +101,9 @@ bool plainJpeg(uint32_t framebuffer, int w, int h, std::vector<uint8_t>& pixels,
     jpeg_write_scanlines(&cinfo, rows.data(), JDIMENSION(h));
     jpeg_finish_compress(&cinfo);
     jpeg_destroy_compress(&cinfo);
-    std::string error;
-    const bool ok = engine::writeFileAtomically(path, std::span<const uint8_t>(out, size), error);
+    FILE* f = std::fopen(path.c_str(), "wb");
+    bool ok = f && std::fwrite(out, 1, size, f) == size;
+    if (f) ok = std::fclose(f) == 0 && ok;
     std::free(out);
     return ok;
 }
@@ -224,6 +238,73 @@ void BM_ShareNextFrames(benchmark::State& state) {
     shareFrames(state, false);
 }
 BENCHMARK(BM_ShareNextFrames)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(40);
+
+// A tap where `item` shows, as the host delivers one (view pixels, y down).
+void tap(GameRig& rig, const engine::Node& item) {
+    const engine::Rect box = item.boundingBox();
+    const engine::Vec2 world = item.getParent()->convertToWorldSpace({box.getMidX(), box.getMidY()});
+    engine::Touch touch;
+    touch.location = touch.previousLocation = touch.startLocation = {world.x, GameRig::kH - world.y};
+    rig.director().dispatchTouches(engine::TouchPhase::Began, {touch});
+    rig.director().dispatchTouches(engine::TouchPhase::Ended, {touch});
+}
+
+double percentile(std::vector<double> v, double p) {
+    if (v.empty()) return 0.0;
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, static_cast<size_t>(p * double(v.size())))];
+}
+
+void frameCounters(benchmark::State& state, const std::string& prefix, const std::vector<double>& frames) {
+    state.counters[prefix + "frame_p50_ms"] = percentile(frames, 0.5) * 1e3;
+    state.counters[prefix + "frame_p99_ms"] = percentile(frames, 0.99) * 1e3;
+    state.counters[prefix + "slowest_ms"] =
+        frames.empty() ? 0.0 : *std::max_element(frames.begin(), frames.end()) * 1e3;
+    state.counters[prefix + "over_20ms"] =
+        static_cast<double>(std::count_if(frames.begin(), frames.end(), [](double f) { return f > 0.020; }));
+}
+
+void BM_ShareTaps(benchmark::State& state) {
+    constexpr int kRoundFrames = 30;
+    GameRig rig;
+    if (!rig.ok()) return state.SkipWithError(("no headless GLES2: " + rig.error()).c_str());
+    tw_bench::showScreen(rig, colouringBook());
+    Playarea* book = bookOf(rig);
+    if (!book) return state.SkipWithError("no colouring book");
+    SettingPannel* panel = book->settingPanel;
+    tap(rig, *panel->settingButton);
+    for (int i = 0; i < 90; ++i) rig.frame();
+    if (!panel->shareItem->isVisible()) return state.SkipWithError("the settings panel did not open");
+    int taken = 0;
+    const std::string path = rig.context().files().getWritablePath() + SettingPannel::kPictureName;
+    std::vector<double> shareFrames, plainFrames;
+    const auto round = [&](bool share, std::vector<double>& frames) {
+        double slowest = 0.0;
+        for (int i = 0; i < kRoundFrames; ++i) {
+            const double s = secondsOf([&] {
+                if (share && i == 0) {
+                    tap(rig, *panel->shareItem);
+                    // Taken, not refused as a tap on a busy panel: its pulse runs.
+                    taken += panel->shareItem->numberOfRunningActions() > 0;
+                }
+                rig.frame();
+            });
+            frames.push_back(s);
+            slowest = std::max(slowest, s);
+        }
+        return slowest;
+    };
+    std::error_code ec;
+    std::filesystem::remove(path, ec);
+    tw_bench::interleave(
+        state, [&] { return round(true, shareFrames); }, [&] { return round(false, plainFrames); });
+    rig.context().pictures().finishAll();
+    if (!std::filesystem::exists(path)) state.SkipWithError("no picture was written");
+    frameCounters(state, "", shareFrames);
+    frameCounters(state, "plain_", plainFrames);
+    state.counters["taps_taken"] = taken;
+}
+BENCHMARK(BM_ShareTaps)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(100);
 
 }  // namespace
 
