@@ -12,6 +12,12 @@
 // include nodes that draw nothing; PlainSprites holds only plain sprites (the
 // title's images, each its own node under one layer, moved, scaled and some
 // turned), so its figure is what one plain sprite costs, visit and all.
+// MovingSprites are the same sprites moved before every draw (a point to the
+// right each time, back every 32 draws): what a sprite that moves costs, its
+// transform and quad made again. TitleUpdating is the title with its update
+// step (a director tick) before every draw: its actions move what they move.
+// The moving and the update run between the counted draws, outside the
+// figure and the timing.
 //
 //   LP_NUM_THREADS=2 build/release/bench/tw_draw_bench
 #include <benchmark/benchmark.h>
@@ -27,6 +33,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,6 +42,7 @@
 #include "bench/interleaved_timing.hpp"
 #include "engine/scene/scene.hpp"
 #include "engine/scene/sprite.hpp"
+#include "game/screens/main_screen.hpp"
 
 namespace tw_bench {
 
@@ -93,7 +101,20 @@ struct Copy {
     std::vector<uint16_t> indices;
 };
 
-void drawCpu(benchmark::State& state, const tw_bench::GameScreen& screen) {
+// What changes the scene between two draws (null: nothing), and whether the
+// draws then still send as many vertices (an update may add a particle).
+struct Change {
+    std::function<void(GameRig&)> apply;
+    bool sameVertices = true;
+};
+
+void moveSprites(GameRig& rig, int step) {
+    const float dx = step % 32 == 0 ? -31.f : 1.f;
+    for (engine::Node* layer : rig.director().getRunningScene()->getChildren())
+        for (engine::Node* s : layer->getChildren()) s->setPosition(s->getPosition() + engine::Vec2{dx, 0.f});
+}
+
+void drawCpu(benchmark::State& state, const tw_bench::GameScreen& screen, const Change& change) {
     GameRig rig;
     if (!rig.ok()) return state.SkipWithError(("no headless GLES2: " + rig.error()).c_str());
     // TW_BENCH_DRAWN: fewer frames drawn on the way there (under callgrind
@@ -137,8 +158,22 @@ void drawCpu(benchmark::State& state, const tw_bench::GameScreen& screen) {
     // The first frame fills what later frames keep, and the renderer's
     // storage grows to a batch of kRepeats frames once: counted are the
     // frames drawn after a round of those.
+    // The frames of one iteration, each changed first when the case changes.
+    const auto drawFrames = [&] {
+        if (!change.apply) {
+            return tw_bench::secondsOf([&] {
+                for (int k = 0; k < kRepeats; ++k) tw_bench::drawSceneOnce(rig);
+            });
+        }
+        double s = 0.0;
+        for (int k = 0; k < kRepeats; ++k) {
+            change.apply(rig);
+            s += tw_bench::secondsOf([&] { tw_bench::drawSceneOnce(rig); });
+        }
+        return s;
+    };
     begin();
-    for (int k = 0; k < kRepeats; ++k) tw_bench::drawSceneOnce(rig);
+    drawFrames();
     renderer.endFrame();
     CALLGRIND_ZERO_STATS;
     size_t frames = 0;
@@ -146,10 +181,10 @@ void drawCpu(benchmark::State& state, const tw_bench::GameScreen& screen) {
         state,
         [&] {
             begin();
-            const double s = tw_bench::secondsOf([&] {
-                for (int k = 0; k < kRepeats; ++k) tw_bench::drawSceneOnce(rig);
-            });
-            const bool equal = renderer.pendingVertices().size() == expected.vertices.size() * kRepeats;
+            const double s = drawFrames();
+            // An update may change what draws (a particle more or less).
+            const bool equal = !change.sameVertices ||
+                               renderer.pendingVertices().size() == expected.vertices.size() * kRepeats;
             renderer.endFrame();
             renderer.finish();
             if (!equal) state.SkipWithError("a frame drew other vertices");
@@ -168,15 +203,19 @@ const bool kRegistered = [] {
     const char* n = std::getenv("TW_BENCH_ITERATIONS");
     const int iterations = n && std::atoi(n) > 0 ? std::atoi(n) : 300;
     static const tw_bench::GameScreen kPlain{"PlainSprites", &plainSprites, 3, nullptr};
-    const auto add = [iterations](const tw_bench::GameScreen& s) {
+    static const tw_bench::GameScreen kMoving{"MovingSprites", &plainSprites, 3, nullptr};
+    static const tw_bench::GameScreen kTitle{"TitleUpdating", &Main_Screen::scene, 150, nullptr};
+    const auto add = [iterations](const tw_bench::GameScreen& s, Change change = {}) {
         benchmark::RegisterBenchmark((std::string("BM_DrawCpu/") + s.name).c_str(),
-                                     [&s](benchmark::State& state) { drawCpu(state, s); })
+                                     [&s, change](benchmark::State& state) { drawCpu(state, s, change); })
             ->Unit(benchmark::kMicrosecond)
             ->UseManualTime()
             ->Iterations(iterations);
     };
     for (const tw_bench::GameScreen& s : tw_bench::gameScreens()) add(s);
     add(kPlain);
+    add(kMoving, {[step = 0](GameRig& rig) mutable { moveSprites(rig, ++step); }, true});
+    add(kTitle, {[](GameRig& rig) { rig.director().tick(); }, false});
     return true;
 }();
 
