@@ -29,7 +29,9 @@
 // against as many rounds of plain frames. Counters give the distribution of
 // all the frames: frame_p50_ms, frame_p99_ms, slowest_ms and over_20ms (how
 // many frames took longer than 20 ms), and the same with plain_ for the
-// plain rounds; taps_taken counts the taps the panel took.
+// plain rounds; taps_taken counts the taps the panel took; slowest_frame is
+// the frame of the round (0: the tap's) whose median is the highest, and
+// slowest_frame_ms that median.
 //
 //   LP_NUM_THREADS=2 build/release/bench/tw_share_bench
 #include <GLES2/gl2.h>
@@ -278,6 +280,8 @@ void BM_ShareTaps(benchmark::State& state) {
     int taken = 0;
     const std::string path = rig.context().files().getWritablePath() + SettingPannel::kPictureName;
     std::vector<double> shareFrames, plainFrames;
+    // Each frame of a share's round against the same frame of the others.
+    std::vector<std::vector<double>> byFrame(kRoundFrames);
     const auto round = [&](bool share, std::vector<double>& frames) {
         double slowest = 0.0;
         for (int i = 0; i < kRoundFrames; ++i) {
@@ -290,6 +294,7 @@ void BM_ShareTaps(benchmark::State& state) {
                 rig.frame();
             });
             frames.push_back(s);
+            if (share) byFrame[size_t(i)].push_back(s);
             slowest = std::max(slowest, s);
         }
         return slowest;
@@ -303,6 +308,12 @@ void BM_ShareTaps(benchmark::State& state) {
     frameCounters(state, "", shareFrames);
     frameCounters(state, "plain_", plainFrames);
     state.counters["taps_taken"] = taken;
+    // Which frame after the tap is slowest, as a rule (0: the tap's own).
+    size_t worst = 0;
+    for (size_t i = 1; i < byFrame.size(); ++i)
+        if (tw_bench::median(byFrame[i]) > tw_bench::median(byFrame[worst])) worst = i;
+    state.counters["slowest_frame"] = static_cast<double>(worst);
+    state.counters["slowest_frame_ms"] = tw_bench::median(byFrame[worst]) * 1e3;
 }
 BENCHMARK(BM_ShareTaps)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(100);
 
