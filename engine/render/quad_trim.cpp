@@ -5,7 +5,7 @@
 
 namespace engine {
 
-bool trimQuadToContent(const Texture::DeviceView& content, std::span<const Vertex> in, Vertex (&out)[4]) {
+bool planQuadTrim(const Texture::DeviceView& content, std::span<const Vertex> in, QuadTrimPlan& plan) {
     if (in.size() != 4) return false;
     float umin, umax, vmin, vmax;
     if (in[1].uv.x == in[3].uv.x && in[2].uv.x == in[0].uv.x && in[1].uv.y == in[0].uv.y &&
@@ -28,26 +28,46 @@ bool trimQuadToContent(const Texture::DeviceView& content, std::span<const Verte
     for (const Vertex& v : in)
         if (!(v.color == in[0].color)) return false;
     // Corners by uv: the quad must be the affine image of its uv rectangle.
-    const Vertex* corner[2][2] = {};
-    for (const Vertex& v : in) {
+    int corner[2][2] = {{-1, -1}, {-1, -1}};
+    for (int i = 0; i < 4; ++i) {
+        const Vertex& v = in[size_t(i)];
         const bool atU0 = v.uv.x == umin, atU1 = v.uv.x == umax, atV0 = v.uv.y == vmin, atV1 = v.uv.y == vmax;
         if (!(atU0 || atU1) || !(atV0 || atV1)) return false;
-        const Vertex*& slot = corner[atU1][atV1];
-        if (slot) return false;
-        slot = &v;
+        int& slot = corner[atU1][atV1];
+        if (slot >= 0) return false;
+        slot = i;
     }
-    const Vec2 p00 = corner[0][0]->pos, p10 = corner[1][0]->pos, p01 = corner[0][1]->pos,
-               p11 = corner[1][1]->pos;
+    plan.c00 = corner[0][0], plan.c10 = corner[1][0], plan.c01 = corner[0][1], plan.c11 = corner[1][1];
+    for (int i = 0; i < 4; ++i) {
+        const Vertex& v = in[size_t(i)];
+        const float u = v.uv.x == umin ? a0 : a1, w = v.uv.y == vmin ? b0 : b1;
+        plan.uv[i] = {u, w};
+        plan.s[i] = (u - umin) / (umax - umin);
+        plan.t[i] = (w - vmin) / (vmax - vmin);
+    }
+    return true;
+}
+
+bool placeQuadTrim(const QuadTrimPlan& plan, const Vec2 (&pos)[4], Vertex (&out)[4]) {
+    const Vec2 p00 = pos[plan.c00], p10 = pos[plan.c10], p01 = pos[plan.c01], p11 = pos[plan.c11];
     const Vec2 du{p10.x - p00.x, p10.y - p00.y}, dv{p01.x - p00.x, p01.y - p00.y};
     const float span = std::abs(du.x) + std::abs(du.y) + std::abs(dv.x) + std::abs(dv.y);
     if (std::abs(p11.x - p10.x - dv.x) + std::abs(p11.y - p10.y - dv.y) > 1e-4f * (1.f + span)) return false;
     for (int i = 0; i < 4; ++i) {
-        out[i] = in[i];
-        const float u = in[i].uv.x == umin ? a0 : a1, v = in[i].uv.y == vmin ? b0 : b1;
-        const float s = (u - umin) / (umax - umin), t = (v - vmin) / (vmax - vmin);
-        out[i].uv = {u, v};
+        const float s = plan.s[i], t = plan.t[i];
         out[i].pos = {p00.x + s * du.x + t * dv.x, p00.y + s * du.y + t * dv.y};
     }
+    return true;
+}
+
+bool trimQuadToContent(const Texture::DeviceView& content, std::span<const Vertex> in, Vertex (&out)[4]) {
+    QuadTrimPlan plan;
+    if (!planQuadTrim(content, in, plan)) return false;
+    const Vec2 pos[4] = {in[0].pos, in[1].pos, in[2].pos, in[3].pos};
+    Vertex cut[4];
+    for (int i = 0; i < 4; ++i) cut[i] = {pos[i], plan.uv[i], in[size_t(i)].color};
+    if (!placeQuadTrim(plan, pos, cut)) return false;
+    std::copy(std::begin(cut), std::end(cut), out);
     return true;
 }
 

@@ -16,6 +16,21 @@ namespace engine {
 // the affine image of a uv rectangle with one colour, or lies within the box.
 bool trimQuadToContent(const Texture::DeviceView& view, std::span<const Vertex> in, Vertex (&out)[4]);
 
+// trimQuadToContent in two halves, for a quad that moves while its uvs and
+// colour stay: what the uvs decide (where each corner lands within the quad),
+// then the positions. The two give the very vertices trimQuadToContent gives.
+struct QuadTrimPlan {
+    int c00 = 0, c10 = 0, c01 = 0, c11 = 0;  // the corners by uv
+    Vec2 uv[4];                              // each vertex's uv after the cut
+    float s[4] = {}, t[4] = {};              // and its place along the quad's edges
+};
+// False when there is nothing to cut, whatever the positions.
+bool planQuadTrim(const Texture::DeviceView& view, std::span<const Vertex> in, QuadTrimPlan& plan);
+// The cut quad's positions for `pos` (the uncut corners, in the plan's order)
+// into `out`, whose uvs and colours the caller set. False (out untouched)
+// when the corners are not the affine image of the uv rectangle.
+bool placeQuadTrim(const QuadTrimPlan& plan, const Vec2 (&pos)[4], Vertex (&out)[4]);
+
 // True for a quad in the usual {bl, br, tl, tr} layout already inside the
 // content box: there is nothing to cut (a quick look before trimQuadToContent).
 inline bool quadWithinContent(const Texture::DeviceView& view, std::span<const Vertex> in) {

@@ -35,8 +35,13 @@ struct QuadMemo {
     bool nothing = false;
     // Drawn in parts, which the sink works out for each target and clip.
     bool sparse = false;
+    // The vertices went out where the caller put them (the sink cut nothing):
+    // a quad that only moves can then keep the rest.
+    bool positionsAsGiven = false;
+    // Set by the caller: the quad moved since, its uvs and colours the same.
+    bool moved = false;
     Vertex vertices[4];
-    void clear() { sink = 0; }
+    void clear() { sink = 0, moved = false; }
 };
 
 class RenderSink {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 #include "engine/actions/action_manager.hpp"
@@ -117,12 +118,16 @@ void Node::makeTransform() const {
     const Vec2 anchorPx{anchor_.x * contentSize_.width, anchor_.y * contentSize_.height};
     const Vec2 at = ignoreAnchorForPosition_ ? position_ + anchorPx : position_;
     // Clockwise on screen with y up: the rotation matrix of -angle.
-    const double rad = static_cast<double>(rotation_) * std::numbers::pi / 180.0;
-    float cs = 1.f, sn = 0.f;
-    if (rotation_ != 0.f) {
-        cs = static_cast<float>(std::cos(rad));
-        sn = static_cast<float>(std::sin(rad));
+    if (std::memcmp(&rotation_, &trigRotation_, sizeof rotation_) != 0) {
+        const double rad = static_cast<double>(rotation_) * std::numbers::pi / 180.0;
+        cos_ = 1.f, sin_ = 0.f;
+        if (rotation_ != 0.f) {
+            cos_ = static_cast<float>(std::cos(rad));
+            sin_ = static_cast<float>(std::sin(rad));
+        }
+        trigRotation_ = rotation_;
     }
+    const float cs = cos_, sn = sin_;
     AffineTransform t;
     t.a = cs * scaleX_;
     t.b = -sn * scaleX_;

@@ -251,6 +251,9 @@ private:
     // nodeToParentTransform, kept until a setter above changes what it is made of.
     mutable AffineTransform transform_;
     mutable bool transformDirty_ = true;
+    // The cosine and sine of the angle they were last worked out for: a node
+    // that moves or scales while turned keeps them.
+    mutable float trigRotation_ = 0.f, cos_ = 1.f, sin_ = 0.f;
     mutable std::vector<Node*> sorted_;
     mutable bool sortedDirty_ = true;
     WavesParams waves_;

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "engine/core/context.hpp"
-#include "engine/render/quad_trim.hpp"
 #include "engine/render/render_sink.hpp"
 #include "engine/render/texture.hpp"
 #include "engine/render/texture_cache.hpp"
@@ -79,31 +78,64 @@ void Sprite::draw(RenderSink& sink, const AffineTransform& world) {
     const Texture::DeviceView& view = texture_->device;
     // The transform compared bit for bit (three words, not six float
     // compares): a zero of the other sign only makes a new quad.
-    if (!quadValid_ || view.stamp != quadStamp_ || texture_->generation != quadGeneration_ ||
-        std::memcmp(&world, &quadWorld_, sizeof world) != 0) {
-        quadValid_ = true;
-        memo_.clear();
-        quadStamp_ = view.stamp;
-        quadGeneration_ = texture_->generation;
-        quadWorld_ = world;
-        const bool cut = view.owner != 0 && view.generation == texture_->generation && view.trimmed &&
-                         blend_.clearSourceKeepsPixel();
-        const Size size = getContentSize();
-        const UvRect uv = uvFor(texture_, 0.f, 0.f, 1.f, 1.f, flippedX_, flippedY_);
-        const Color4B color = premultiplied(getColor(), getOpacity());
-        const Rect local(0.f, 0.f, size.width, size.height);
-        const Vertex whole[4] = {
-            {world.apply(Vec2{local.getMinX(), local.getMinY()}), {uv.uLeft, uv.vBottom}, color},
-            {world.apply(Vec2{local.getMaxX(), local.getMinY()}), {uv.uRight, uv.vBottom}, color},
-            {world.apply(Vec2{local.getMinX(), local.getMaxY()}), {uv.uLeft, uv.vTop}, color},
-            {world.apply(Vec2{local.getMaxX(), local.getMaxY()}), {uv.uRight, uv.vTop}, color},
-        };
-        // Cut as the renderer would cut it (the same function): it then finds
-        // nothing left to cut.
-        if (!cut || !trimQuadToContent(view, whole, quad_))
-            std::copy(std::begin(whole), std::end(whole), quad_);
+    const bool lookKept = quadValid_ && view.stamp == quadStamp_ && texture_->generation == quadGeneration_;
+    if (!lookKept || std::memcmp(&world, &quadWorld_, sizeof world) != 0) {
+        if (!lookKept || !moveQuad(world)) makeQuad(view, world);
     }
     sink.drawKeptQuad(texture_, blend_, quad_, memo_);
+}
+
+void Sprite::makeQuad(const Texture::DeviceView& view, const AffineTransform& world) {
+    quadValid_ = true;
+    quadStamp_ = view.stamp;
+    quadGeneration_ = texture_->generation;
+    quadWorld_ = world;
+    memo_.clear();
+    const bool cut = view.owner != 0 && view.generation == texture_->generation && view.trimmed &&
+                     blend_.clearSourceKeepsPixel();
+    const UvRect uv = uvFor(texture_, 0.f, 0.f, 1.f, 1.f, flippedX_, flippedY_);
+    const Color4B color = premultiplied(getColor(), getOpacity());
+    Vec2 pos[4];
+    corners(world, pos);
+    const Vertex whole[4] = {
+        {pos[0], {uv.uLeft, uv.vBottom}, color},
+        {pos[1], {uv.uRight, uv.vBottom}, color},
+        {pos[2], {uv.uLeft, uv.vTop}, color},
+        {pos[3], {uv.uRight, uv.vTop}, color},
+    };
+    // Cut as the renderer would cut it (trimQuadToContent's halves): it then
+    // finds nothing left to cut.
+    trimPlanned_ = cut && planQuadTrim(view, whole, trimPlan_);
+    quadCut_ = false;
+    if (trimPlanned_) {
+        for (int i = 0; i < 4; ++i) quad_[i] = {pos[i], trimPlan_.uv[i], color};
+        quadCut_ = placeQuadTrim(trimPlan_, pos, quad_);
+    }
+    if (!quadCut_) std::copy(std::begin(whole), std::end(whole), quad_);
+}
+
+bool Sprite::moveQuad(const AffineTransform& world) {
+    // Cut before and still cut, or never cut: the uvs and colours stay.
+    if (trimPlanned_ && !quadCut_) return false;
+    Vec2 pos[4];
+    corners(world, pos);
+    if (quadCut_) {
+        if (!placeQuadTrim(trimPlan_, pos, quad_)) return false;
+    } else {
+        for (int i = 0; i < 4; ++i) quad_[i].pos = pos[i];
+    }
+    quadWorld_ = world;
+    memo_.moved = true;
+    return true;
+}
+
+void Sprite::corners(const AffineTransform& world, Vec2 (&pos)[4]) const {
+    const Size size = getContentSize();
+    const Rect local(0.f, 0.f, size.width, size.height);
+    pos[0] = world.apply(Vec2{local.getMinX(), local.getMinY()});
+    pos[1] = world.apply(Vec2{local.getMaxX(), local.getMinY()});
+    pos[2] = world.apply(Vec2{local.getMinX(), local.getMaxY()});
+    pos[3] = world.apply(Vec2{local.getMaxX(), local.getMaxY()});
 }
 
 }  // namespace engine

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/render/blend_func.hpp"
+#include "engine/render/quad_trim.hpp"
 #include "engine/render/render_sink.hpp"
 #include "engine/scene/node.hpp"
 
@@ -60,8 +61,18 @@ private:
     uint64_t quadGeneration_ = 0;
     AffineTransform quadWorld_;
     Vertex quad_[4];
-    // What the sink made of quad_ (cleared with every new quad).
+    // How quad_ was cut to the image's content (planned: it is cut wherever
+    // the corners land, as long as they make a parallelogram).
+    QuadTrimPlan trimPlan_;
+    bool trimPlanned_ = false;
+    bool quadCut_ = false;
+    // What the sink made of quad_ (cleared with every new look, told of moves).
     QuadMemo memo_;
+
+    void makeQuad(const Texture::DeviceView& view, const AffineTransform& world);
+    // The kept quad carried to `world`: false when its cut would change.
+    bool moveQuad(const AffineTransform& world);
+    void corners(const AffineTransform& world, Vec2 (&pos)[4]) const;
 };
 
 }  // namespace engine

@@ -204,8 +204,15 @@ void GlRenderer::drawKeptQuad(const Texture* texture, BlendFunc blend, const Ver
         auto& tex = const_cast<Texture&>(*texture);
         const Texture::DeviceView& view = tex.device;
         if (memo.sink == id_ && memo.stamp == view.stamp && view.owner == id_ &&
-            view.generation == tex.generation && tex.deviceHandle != 0 && memo.opaque == tex.opaque) {
+            view.generation == tex.generation && tex.deviceHandle != 0 && memo.opaque == tex.opaque &&
+            (!memo.moved || memo.positionsAsGiven)) {
             tex.lastUsedFrame = frame_;
+            if (memo.moved) {
+                // Only the positions change: what the texture, blend and uv
+                // mapping made of the quad holds.
+                memo.moved = false;
+                for (int i = 0; i < 4; ++i) memo.vertices[i].pos = v[i].pos;
+            }
             if (memo.nothing) return;
             const BlendState state{memo.blendOn, memo.blendSrc, memo.blendDst};
             if (!memo.sparse) return appendDeviceQuad(memo.texture, state, memo.vertices);
@@ -234,6 +241,7 @@ void GlRenderer::drawKeptQuad(const Texture* texture, BlendFunc blend, const Ver
     memo.opaque = texture->opaque;
     memo.nothing = !draws;
     memo.sparse = d.view->sparse;
+    memo.positionsAsGiven = in.data() == v;
     if (!draws) return;
     memo.texture = d.handle;
     memo.blendOn = d.state.on, memo.blendSrc = d.state.src, memo.blendDst = d.state.dst;

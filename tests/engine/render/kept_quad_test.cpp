@@ -135,4 +135,49 @@ TEST_F(KeptQuadTest, AChangeAfterADrawShowsOnTheNextFrameAsOnAFreshSprite) {
     }
 }
 
+// A sprite that moves every frame keeps its look (uvs, colour, cut, parts
+// worked out along the quad) and carries only its corners along: each frame
+// must still match a sprite made afresh where it now is.
+TEST_F(KeptQuadTest, ASpriteMovingFrameAfterFrameMatchesAFreshSpriteOnEachFrame) {
+    writePng("dot.png", dotAt(6));
+    writePng("block.png", solid(8, 6, {200, 180, 20, 255}));
+    writePng("sparse.png", sparse());
+    struct Case {
+        const char* what;
+        const char* image;
+        float scale;
+        float rotation;
+    };
+    const Case cases[] = {
+        {"cut to its content", "dot.png", 1.5f, 0.f},
+        {"cut, turned", "dot.png", 1.5f, 30.f},
+        {"opaque", "block.png", 2.f, 0.f},
+        {"drawn in parts", "sparse.png", 0.25f, 0.f},
+        {"drawn in parts, turned (then drawn whole)", "sparse.png", 0.25f, 10.f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Tree kept = makeTree(c.image);
+        kept.sprite->setScale(c.scale);
+        kept.sprite->setRotation(c.rotation);
+        draw(*kept.root);
+        for (int k = 1; k <= 6; ++k) {
+            SCOPED_TRACE(k);
+            // Steps of a fraction of a pixel and of several, partly off the edge.
+            const engine::Vec2 at{30.f + 3.37f * float(k * k), 28.f - 1.71f * float(k)};
+            kept.sprite->setPosition(at);
+            const Frame after = draw(*kept.root);
+            Tree fresh = makeTree(c.image);
+            fresh.sprite->setScale(c.scale);
+            fresh.sprite->setRotation(c.rotation);
+            fresh.sprite->setPosition(at);
+            const Frame made = draw(*fresh.root);
+            ASSERT_EQ(after.vertices.size(), made.vertices.size());
+            EXPECT_EQ(0, std::memcmp(after.vertices.data(), made.vertices.data(),
+                                     made.vertices.size() * sizeof(engine::Vertex)));
+            EXPECT_EQ(after.pixels.rgba, made.pixels.rgba);
+        }
+    }
+}
+
 }  // namespace
