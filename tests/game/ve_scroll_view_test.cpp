@@ -154,6 +154,42 @@ TEST(VEScrollView, PacksCellsFromTheTopOrTheLeftEdgeToEdge) {
     }
 }
 
+TEST(VEScrollView, CellsAddedTogetherLieWhereCellsAddedOneByOneDo) {
+    engine::Context context;
+    engine::ContextScope scope(context);
+    context.log().setEcho(false);
+    for (int type : {VEScrollView::kVertical, VEScrollView::kHorizontal}) {
+        SCOPED_TRACE(type);
+        auto oneByOne = VEScrollView::create(), together = VEScrollView::create();
+        std::vector<std::unique_ptr<engine::Node>> cells;
+        for (auto* view : {oneByOne.get(), together.get()}) {
+            view->setViewSize({150.f, 560.f});
+            view->scrollType = type;
+        }
+        // Cells of different lengths, some at another z (drawn out of order).
+        for (int i = 0; i < 99; ++i) {
+            for (int k = 0; k < 2; ++k) {
+                auto cell = engine::Node::create();
+                cell->setContentSize({20.f + float(i % 7), 30.f + float(i % 5)});
+                cell->setTag(i);
+                if (i == 50) cell->setLocalZOrder(1);
+                if (k == 0)
+                    oneByOne->addCell(std::move(cell));
+                else
+                    cells.push_back(std::move(cell));
+            }
+        }
+        together->addCells(std::move(cells));
+        const auto a = oneByOne->getAllCells(), b = together->getAllCells();
+        ASSERT_EQ(a.size(), b.size());
+        for (size_t i = 0; i < a.size(); ++i) {
+            EXPECT_EQ(a[i]->getPosition(), b[i]->getPosition()) << i;
+            EXPECT_EQ(a[i]->getAnchorPoint(), b[i]->getAnchorPoint()) << i;
+        }
+        EXPECT_EQ(oneByOne->cellsExtent, together->cellsExtent);
+    }
+}
+
 TEST(VEScrollView, ANewViewLogsItsUnsetTypeOnceAndItsFrameUpdateStopsForGood) {
     engine::Context context;
     engine::ContextScope scope(context);

@@ -116,6 +116,8 @@ bool Playarea::init() {
 void Playarea::buildPalette() {
     pencils.clear();
     pencils.reserve(kPencilCount);
+    std::vector<std::unique_ptr<engine::Node>> cells;
+    cells.reserve(kPencilCount);
     for (int i = 0; i < kPencilCount; ++i) {
         auto pencil = engine::Sprite::create("Pencil2.png");
         pencil->setTag(kFirstPencilTag + i);
@@ -130,8 +132,9 @@ void Playarea::buildPalette() {
         overlay->setPosition(s.width / 2.f, s.height / 2.f);
         pencil->addChild(std::move(overlay));
         pencils.push_back(pencil.get());
-        pencilList->addCell(std::move(pencil));
+        cells.push_back(std::move(pencil));
     }
+    pencilList->addCells(std::move(cells));
 }
 
 // Every finger paints its own stroke; only the pencil list's scrolling

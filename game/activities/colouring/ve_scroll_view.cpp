@@ -82,6 +82,11 @@ engine::Node* VEScrollView::addCell(std::unique_ptr<engine::Node> cell) {
     return raw;
 }
 
+void VEScrollView::addCells(std::vector<std::unique_ptr<engine::Node>> cells) {
+    for (auto& cell : cells) container->addChild(std::move(cell));
+    reArrange();
+}
+
 void VEScrollView::removeCell(engine::Node* cell) {
     container->removeChild(cell);
     reArrange();

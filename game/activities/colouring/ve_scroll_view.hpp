@@ -58,6 +58,9 @@ public:
     void setViewSize(engine::Size size);
     engine::Size getViewSize() const { return viewSize; }
     engine::Node* addCell(std::unique_ptr<engine::Node> cell);
+    // Many cells at once, laid out once (adding them one by one lays every
+    // cell out again each time).
+    void addCells(std::vector<std::unique_ptr<engine::Node>> cells);
     void removeCell(engine::Node* cell);
     void removeAllCells();
     std::vector<engine::Node*> getAllCells() const;
