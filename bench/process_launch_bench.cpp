@@ -56,10 +56,11 @@ std::string fileText(const fs::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// The time after "first frame drawn at " in `text`, in seconds since 1970.
+// The time after the last "first frame drawn at " in `text` (a log keeps
+// earlier runs above), in seconds since 1970.
 std::optional<double> firstFrameStamp(const std::string& text) {
     const std::string key = "first frame drawn at ";
-    const size_t at = text.find(key);
+    const size_t at = text.rfind(key);
     if (at == std::string::npos) return std::nullopt;
     return std::strtod(text.c_str() + at + key.size(), nullptr);
 }
