@@ -30,6 +30,9 @@ int main(int argc, char** argv) {
 #endif
     engine::HostOptions options;
     options.builtAssetDir = TW_DEFAULT_ASSET_DIR;
+#ifndef __EMSCRIPTEN__
+    options.libraryLinesToLog = true;
+#endif
     std::string error;
     switch (engine::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc), options, error)) {
         case engine::ParseOutcome::Help:

@@ -17,6 +17,7 @@ Log& fallbackLog() {
 }
 
 LogSource g_source = &fallbackLog;
+std::FILE* g_terminal = nullptr;
 
 const char* levelName(LogLevel level) {
     switch (level) {
@@ -39,6 +40,10 @@ void writeFormatted(LogLevel level, const char* fmt, va_list ap) {
 }
 
 }  // namespace
+
+void setLogTerminal(std::FILE* terminal) {
+    g_terminal = terminal;
+}
 
 void setLogSource(LogSource source) {
     g_source = source ? source : &fallbackLog;
@@ -92,7 +97,11 @@ void Log::closeFile() {
 }
 
 void Log::write(const std::string& line, LogLevel level) {
-    if (echo_ && level >= echoLevel_) std::fprintf(stderr, "%s\n", line.c_str());
+    if (echo_ && level >= echoLevel_) {
+        std::FILE* to = g_terminal ? g_terminal : stderr;
+        std::fprintf(to, "%s\n", line.c_str());
+        if (to != stderr) std::fflush(to);
+    }
     if (file_) {
         if (fileBytes_ + line.size() + 9 > kMaxRunBytes) {
             std::fprintf(file_, "warning log: this run wrote %zu MB; its further lines are left out\n",

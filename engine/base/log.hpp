@@ -66,6 +66,10 @@ using LogSource = Log& (*)();
 void setLogSource(LogSource source);
 Log& currentLog();
 
+// Where every log echoes to instead of stderr (the terminal the process was
+// started with, when stderr itself is taken into the log); null: stderr.
+void setLogTerminal(std::FILE* terminal);
+
 // Write to currentLog() at their level. A trailing newline is dropped.
 void log(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 void logInfo(const char* fmt, ...) __attribute__((format(printf, 1, 2)));

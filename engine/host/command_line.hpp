@@ -36,6 +36,9 @@ struct HostOptions {
     bool mute = false;
     // Debug and info lines on stderr too (they always go to the log file).
     bool verbose = false;
+    // What the libraries print on stderr goes into the log (ThirdPartyLines);
+    // set by the executable, never in a test's own process.
+    bool libraryLinesToLog = false;
     // Where the build put the asset pack (searched last); set by the executable.
     std::string builtAssetDir;
 };

@@ -20,6 +20,7 @@
 #include "engine/host/host_dialogs.hpp"
 #include "engine/host/host_services.hpp"
 #include "engine/host/leak_check.hpp"
+#include "engine/host/third_party_lines.hpp"
 #include "engine/image/pixel_image.hpp"
 #include "engine/render/gl/gl_renderer.hpp"
 #include "engine/scene/scene.hpp"
@@ -69,6 +70,7 @@ HostSession::HostSession(const HostOptions& options, RenderDevice* device, HostD
     context_->setRenderDevice(device);
     if (device) LeakCheck::keepGlDriverMapped();
     setUpDataFolder(options);
+    if (options.libraryLinesToLog) ownsLibraryLines_ = ThirdPartyLines::start();
     setUpSearchPaths(options);
     auto audio = std::make_unique<SdlMixerAudioEngine>();
     audio_ = audio.get();
@@ -81,6 +83,10 @@ HostSession::~HostSession() {
     // Scenes and nodes reach the context while they go: it must still be current.
     app_.reset();
     touches_.reset();
+    if (ownsLibraryLines_) {
+        ThirdPartyLines::takeInto(context_->log());
+        ThirdPartyLines::stop();
+    }
     const LogLevel echo = context_->log().echoLevel();
     context_.reset();
     scope_.reset();
@@ -196,6 +202,7 @@ void HostSession::mouseWheel(Vec2 view, Vec2 notches) {
 
 void HostSession::step() {
     ++steps_;
+    if (ownsLibraryLines_) ThirdPartyLines::takeInto(context_->log());
     if (audio_) audio_->update(kStep);
     if (!director().isAnimating()) return;
     touches_->frameStarts();

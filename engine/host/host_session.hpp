@@ -87,6 +87,7 @@ private:
     HostDialogs& dialogs_;
     SdlMixerAudioEngine* audio_ = nullptr;
     bool letterbox_ = false;
+    bool ownsLibraryLines_ = false;
     uint64_t steps_ = 0;
     bool background_ = false;
     bool quit_ = false;

@@ -183,7 +183,8 @@ end_game() {  # NAME
   done
   wait "$game" || code=$?
   [ "$code" -eq 0 ] || fail "$1: the game exited with $code"
-  if grep -v -E '^(CRITICAL: |ALSA|tidewyn: screenshot saved as )' run/terminal.txt | grep -q .; then
+  # The libraries' own lines (SDL's disk driver notice, ALSA) come as warnings of the log's.
+  if grep -v -E '^(library: |tidewyn: screenshot saved as )' run/terminal.txt | grep -q .; then
     cat run/terminal.txt >&2
     fail "$1: the terminal got more than warnings"
   fi

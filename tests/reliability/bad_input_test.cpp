@@ -64,6 +64,7 @@ struct Case {
     long fileSizeLimit = 0;
     int signal = 0;
     std::vector<std::string> absent = {};
+    std::string inLogFile = "";  // the data folder's tidewyn.log holds this
 };
 
 void runCase(const Case& c) {
@@ -106,6 +107,10 @@ void runCase(const Case& c) {
     }
     if (!c.ends.empty()) EXPECT_EQ(run.count(c.ends), 1u) << excerpt();
     for (const std::string& a : c.absent) EXPECT_EQ(run.count(a), 0u) << a << "\n" << excerpt();
+    if (!c.inLogFile.empty()) {
+        const std::string file = tw_test::readAll(work / "data" / "tidewyn.log");
+        EXPECT_NE(file.find(c.inLogFile), std::string::npos) << file;
+    }
     for (const char* sanitizer : {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:"})
         EXPECT_EQ(run.count(sanitizer), 0u) << excerpt();
 }
@@ -149,7 +154,19 @@ TEST(BadInput, BrokenSoundsAreLoggedOnceAndPlayNothing) {
          {{"Title.mp3", packFile("Home.png")}},
          "cannot decode sound",
          "Title.mp3"},
-        {"an effect cut in half", {{"Title.mp3", half(title)}}, "", ""},
+        {"an effect cut in half (the decoder's warning reached the terminal only)",
+         {{"Title.mp3", half(title)}},
+         "",
+         "",
+         0,
+         kTour,
+         "host: script says quit",
+         {},
+         {},
+         0,
+         0,
+         {},
+         "warning library: Warning: Xing stream size off"},
         {"a zero-byte music track", {{"Bg_Music.mp3", {}}}, "cannot decode music", "Bg_Music.mp3"},
         {"a MIDI file under the music's name (both hosts hung at the title, deaf to SIGTERM)",
          {{"Bg_Music.mp3", tw_test::midiBytes()}},

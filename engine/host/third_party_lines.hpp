@@ -1,0 +1,39 @@
+#pragma once
+// What the libraries under the game print (mpg123's notes, libpng's and SDL's
+// warnings, a sound server's complaints) goes into the game's log instead of
+// past it: the process's stderr is a pipe that a thread of this class reads,
+// and SDL's own log is sent the same way. The lines wait, under a lock, until
+// the session's frame takes them into its log as warnings ("library: ...").
+//
+// A library can print thousands of lines a second (a synthesiser that spins,
+// a decoder that resyncs at every frame): a line repeated is logged once with
+// its count, and a run logs at most kMaxLines of them, then one line that
+// says the rest are left out. The log's own echo goes to the terminal the
+// process was started with, never back into the pipe; so do the sanitizers'
+// reports, which must survive the process they end.
+#include <cstddef>
+#include <string>
+
+namespace engine {
+
+class Log;
+
+class ThirdPartyLines {
+public:
+    static constexpr size_t kMaxLines = 100;
+    // Waiting lines kept at most between two frames; more are counted only.
+    static constexpr size_t kMaxWaiting = 1000;
+
+    // Sends stderr and SDL's log here. False (and nothing changed) when the
+    // pipe or the thread cannot be had. Once per process.
+    static bool start();
+    // Puts stderr back (what is still waiting goes to the terminal), ends the thread.
+    static void stop();
+    static bool running();
+    // From any thread: a line as a library printed it.
+    static void note(const std::string& line);
+    // On the engine's thread: the waiting lines into `log`, within the limits.
+    static void takeInto(Log& log);
+};
+
+}  // namespace engine
