@@ -1,7 +1,13 @@
 #include "engine/assets/file_reader.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 
 namespace engine {
 
@@ -21,47 +27,64 @@ public:
         return static_cast<uint64_t>(size);
     }
 
+    // Counted as the bytes come, whatever the file's size says (a file in
+    // /proc says 0, a stream nothing, a file may grow while it is read); a
+    // failed read is the system's reason, never an exception.
     bool read(const std::string& path, size_t maxBytes, std::vector<uint8_t>& out,
               std::string& error) const override {
-        std::ifstream in(path, std::ios::binary | std::ios::ate);
-        if (!in) {
-            error = "cannot open";
-            return false;
-        }
-        const std::streamoff size = in.tellg();
-        if (size < 0) {
-            error = "cannot read";
-            return false;
-        }
-        if (static_cast<size_t>(size) > maxBytes) {
-            error = "file is over " + std::to_string(maxBytes >> 20) + " MB";
-            return false;
-        }
-        out.resize(static_cast<size_t>(size));
-        in.seekg(0);
-        if (size > 0 && !in.read(reinterpret_cast<char*>(out.data()), size)) {
-            out.clear();
-            error = "cannot read";
-            return false;
-        }
-        return true;
+        return readUpTo(path, maxBytes, true, out, error);
     }
 
     bool readHead(const std::string& path, size_t count, std::vector<uint8_t>& out,
                   std::string& error) const override {
-        std::ifstream in(path, std::ios::binary);
-        if (!in) {
-            error = "cannot open";
+        return readUpTo(path, count, false, out, error);
+    }
+
+private:
+    static bool readUpTo(const std::string& path, size_t limit, bool wholeOrNothing,
+                         std::vector<uint8_t>& out, std::string& error) {
+        out.clear();
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0) {
+            error = std::string("cannot open (") + std::strerror(errno) + ")";
             return false;
         }
-        out.resize(count);
-        in.read(reinterpret_cast<char*>(out.data()), static_cast<std::streamsize>(count));
-        if (in.bad()) {
-            out.clear();
-            error = "cannot read";
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            ::close(fd);
+            error = "not a regular file";
             return false;
         }
-        out.resize(static_cast<size_t>(in.gcount()));
+        if (wholeOrNothing && uint64_t(st.st_size) > limit) {
+            ::close(fd);
+            error = "file is over " + std::to_string(limit >> 20) + " MB";
+            return false;
+        }
+        std::vector<uint8_t> bytes;
+        // One byte past the limit tells a file that grew past it.
+        const size_t want = wholeOrNothing && limit < SIZE_MAX ? limit + 1 : limit;
+        bytes.resize(std::min<size_t>(want, size_t(st.st_size) + 1));
+        size_t got = 0;
+        while (got < want) {
+            if (got == bytes.size()) bytes.resize(std::min(want, std::max<size_t>(bytes.size() * 2, 65536)));
+            const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                const int saved = errno;
+                ::close(fd);
+                error = std::string("cannot read (") + std::strerror(saved) + ")";
+                return false;
+            }
+            if (n == 0) break;
+            got += size_t(n);
+        }
+        ::close(fd);
+        if (wholeOrNothing && got > limit) {
+            error = "file is over " + std::to_string(limit >> 20) + " MB";
+            return false;
+        }
+        bytes.resize(got);
+        out = std::move(bytes);
         return true;
     }
 };

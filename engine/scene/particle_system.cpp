@@ -156,19 +156,22 @@ std::unique_ptr<ParticleSystem> ParticleSystem::create(const std::string& plistN
     ps->emitting_ = false;
     FileUtils& files = context().files();
     const std::string path = files.fullPathForFilename(plistName);
-    if (!path.empty() && files.reader()->fileSize(path).value_or(0) > kMaxPlistBytes) {
-        files.warnOnce(plistName, "broken particle file: " + plistName + ": longer than " +
-                                      std::to_string(kMaxPlistBytes >> 20) + " MB");
-        return ps;
-    }
-    const auto text = files.readText(plistName);
-    if (!text) {
+    if (path.empty()) {
         files.warnOnce(plistName, "missing particle file: " + plistName);
         return ps;
     }
+    std::vector<uint8_t> bytes;
+    std::string why;
+    if (!files.readFile(path, bytes, why, kMaxPlistBytes)) {
+        if (why.rfind("file is over", 0) == 0)
+            why = "longer than " + std::to_string(kMaxPlistBytes >> 20) + " MB";
+        files.warnOnce(plistName, "broken particle file: " + plistName + ": " + why);
+        return ps;
+    }
+    const std::string text(bytes.begin(), bytes.end());
     ParticleDefinition def;
     std::string error;
-    if (!parseParticleDefinition(*text, def, error)) {
+    if (!parseParticleDefinition(text, def, error)) {
         files.warnOnce(plistName, "broken particle file: " + plistName + ": " + error);
         return ps;
     }

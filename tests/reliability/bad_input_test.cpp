@@ -64,7 +64,8 @@ struct Case {
     long fileSizeLimit = 0;
     int signal = 0;
     std::vector<std::string> absent = {};
-    std::string inLogFile = "";  // the data folder's tidewyn.log holds this
+    std::string inLogFile = "";                                   // the data folder's tidewyn.log holds this
+    std::vector<std::pair<std::string, std::string>> links = {};  // name -> target, in --assets
 };
 
 void runCase(const Case& c) {
@@ -77,6 +78,7 @@ void runCase(const Case& c) {
     for (const auto& [name, bytes] : c.assets)
         std::ofstream(work / "assets" / name, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    for (const auto& [name, target] : c.links) fs::create_symlink(target, work / "assets" / name);
     std::ofstream(work / "script.txt") << c.script;
 
     tw_test::Launch launch;
@@ -332,6 +334,22 @@ INSTANTIATE_TEST_SUITE_P(BadInput, BrokenFilesOfEachScreen,
                          testing::Values("HiddenObjectGame", "CheckUp", "BabyScan", "CareActivity",
                                          "ColouringBook"),
                          [](const testing::TestParamInfo<std::string>& info) { return info.param; });
+
+// A read that fails (EIO: /proc/self/mem reads so at its start, even as root)
+// is one line for every kind of file; a particle file's aborted the game.
+TEST(BadInput, FilesWhoseReadFailsAreLoggedOnceAndItPlaysOn) {
+    const auto failing = [](const std::string& name, std::string line) {
+        Case c{"a read error on " + name, {}, std::move(line), "cannot read (Input/output error)"};
+        c.links = {{name, "/proc/self/mem"}};
+        return c;
+    };
+    const Case cases[] = {
+        failing("BackGround_BBl_Particle.plist", "broken particle file: BackGround_BBl_Particle.plist"),
+        failing("SplashIPAD.png", "broken image: SplashIPAD.png"),
+        failing("Title.mp3", "audio: cannot decode sound"),
+    };
+    for (const Case& c : cases) runCase(c);
+}
 
 TEST(BadInput, ScriptNumbersOutOfRangeStopTheRunBeforeItStarts) {
     const Case cases[] = {

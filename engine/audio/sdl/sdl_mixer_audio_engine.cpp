@@ -44,28 +44,17 @@ std::string sizeInMb(size_t bytes) {
 }
 
 // The start of a music file: its ID3v2 tag skipped, the first frames read.
-bool musicStartsAsMp3(const std::string& path, std::string& why) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) {
-        why = "cannot open it";
+bool musicStartsAsMp3(const FileReader& reader, const std::string& path, std::string& why) {
+    std::vector<uint8_t> head;
+    if (!reader.readHead(path, 10, head, why)) return false;
+    const size_t tag = id3v2Length(head);
+    if (tag > SdlMixerAudioEngine::kMaxSoundFileBytes) {
+        why = "a tag of over " + sizeInMb(SdlMixerAudioEngine::kMaxSoundFileBytes);
         return false;
     }
-    uint8_t head[4096];
-    size_t n = std::fread(head, 1, 10, f);
-    const size_t tag = id3v2Length(std::span<const uint8_t>(head, n));
-    if (tag > 0) {
-        n = std::fseek(f, long(tag), SEEK_SET) == 0 ? std::fread(head, 1, sizeof head, f) : 0;
-    } else {
-        n += std::fread(head + n, 1, sizeof head - n, f);
-    }
-    const bool failed = std::ferror(f) != 0;
-    std::fclose(f);
-    if (failed) {
-        why = "a read error";
-        return false;
-    }
+    if (!reader.readHead(path, tag + 4096, head, why)) return false;
     Mp3Frames frames;
-    return scanMp3(std::span<const uint8_t>(head, n), frames, why, 0.0);
+    return scanMp3(head, frames, why, 0.0);
 }
 
 int mixVolume(float v) {
@@ -193,15 +182,14 @@ Mix_Chunk* SdlMixerAudioEngine::loadEffect(const std::string& file, const std::s
         logOnce(file, ("cannot decode sound (" + why + "):").c_str());
         return nullptr;
     };
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(path, ec);
-    if (!ec && size > kMaxSoundFileBytes) return refuse("larger than " + sizeInMb(kMaxSoundFileBytes));
-    const auto bytes = context().files().readBytes(file);
-    if (!bytes) return refuse("a read error");
+    std::vector<uint8_t> bytes;
+    std::string why;
+    if (!context().files().readFile(path, bytes, why, kMaxSoundFileBytes))
+        return refuse(why.rfind("file is over", 0) == 0 ? "larger than " + sizeInMb(kMaxSoundFileBytes)
+                                                        : why);
     // By content, not by suffix: one effect is an MP3 without an extension.
     Mp3Frames frames;
-    std::string why;
-    if (!scanMp3(*bytes, frames, why, kMaxEffectSeconds)) return refuse(why);
+    if (!scanMp3(bytes, frames, why, kMaxEffectSeconds)) return refuse(why);
     if (frames.seconds() > kMaxEffectSeconds) {
         char limit[96];
         std::snprintf(limit, sizeof limit, "longer than %.0f s, the limit for an effect", kMaxEffectSeconds);
@@ -209,7 +197,7 @@ Mix_Chunk* SdlMixerAudioEngine::loadEffect(const std::string& file, const std::s
     }
     // Only the frames counted: the decoder plays what was measured.
     Mix_Chunk* c =
-        Mix_LoadWAV_RW(SDL_RWFromConstMem(bytes->data() + frames.begin, int(frames.end - frames.begin)), 1);
+        Mix_LoadWAV_RW(SDL_RWFromConstMem(bytes.data() + frames.begin, int(frames.end - frames.begin)), 1);
     if (!c) return refuse(Mix_GetError());
     return c;
 }
@@ -317,7 +305,7 @@ void SdlMixerAudioEngine::playBackgroundMusic(const std::string& file, bool loop
         return;
     }
     std::string why;
-    if (!musicStartsAsMp3(path, why)) {
+    if (!musicStartsAsMp3(*context().files().reader(), path, why)) {
         logOnce(file, ("cannot decode music (" + why + "):").c_str());
         return;
     }
