@@ -84,7 +84,7 @@ HostSession::~HostSession() {
     app_.reset();
     touches_.reset();
     if (ownsLibraryLines_) {
-        ThirdPartyLines::takeInto(context_->log());
+        ThirdPartyLines::takeInto(context_->log(), true);
         ThirdPartyLines::stop();
     }
     const LogLevel echo = context_->log().echoLevel();

@@ -142,7 +142,7 @@ void ThirdPartyLines::note(const std::string& line) {
     c.waiting.push_back(line);
 }
 
-void ThirdPartyLines::takeInto(Log& log) {
+void ThirdPartyLines::takeInto(Log& log, bool last) {
     Capture& c = capture();
     std::deque<std::string> lines;
     size_t overflow = 0;
@@ -177,7 +177,8 @@ void ThirdPartyLines::takeInto(Log& log) {
         c.last = line;
         emit(line);
     }
-    flushRepeats();
+    // A repeat still going is counted on into the next frames.
+    if (last) flushRepeats();
     if (overflow > 0) emit("(" + std::to_string(overflow) + " lines more in one frame, left out)");
 }
 

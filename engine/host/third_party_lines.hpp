@@ -32,8 +32,9 @@ public:
     static bool running();
     // From any thread: a line as a library printed it.
     static void note(const std::string& line);
-    // On the engine's thread: the waiting lines into `log`, within the limits.
-    static void takeInto(Log& log);
+    // On the engine's thread: the waiting lines into `log`, within the limits;
+    // `last` at the end of the run (a repeat still counting is logged).
+    static void takeInto(Log& log, bool last = false);
 };
 
 }  // namespace engine

@@ -36,6 +36,9 @@ TEST(ThirdPartyLines, StderrAndSdlsLogComeIntoTheLogARepeatOnceAndAFloodCutOff) 
     std::fprintf(stderr, "marker one\n");
     std::fflush(stderr);
     EXPECT_TRUE(takeUntil(log, "library: marker one"));
+    std::string all;
+    for (const std::string& line : log.lines()) all += line + "\n";
+    SCOPED_TRACE(all);
     EXPECT_EQ(log.count("library: [src/libmpg123/parse.c] error: Giving up resync"), 1u);
     EXPECT_EQ(log.count("fluidsynth: warning: Ringbuffer full"), 1u);
     EXPECT_EQ(log.count("library: (the line before, 499 more times)"), 1u);
@@ -45,6 +48,7 @@ TEST(ThirdPartyLines, StderrAndSdlsLogComeIntoTheLogARepeatOnceAndAFloodCutOff) 
     std::fprintf(stderr, "marker two\n");
     std::fflush(stderr);
     EXPECT_TRUE(takeUntil(log, "the rest are left out"));
+    engine::ThirdPartyLines::takeInto(log, true);
     engine::ThirdPartyLines::stop();
     EXPECT_EQ(log.count("library: "), engine::ThirdPartyLines::kMaxLines + 1);
     EXPECT_FALSE(log.contains("marker two"));
