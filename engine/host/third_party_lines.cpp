@@ -123,8 +123,10 @@ void ThirdPartyLines::stop() {
 #endif
     ::close(c.terminal);
     c.running = false;
+    // What came after the session's last look, unless the run is over its limit.
     std::lock_guard<std::mutex> hold(c.lock);
-    for (const std::string& line : c.waiting) std::fprintf(stderr, "%s\n", line.c_str());
+    if (!c.cutOff)
+        for (const std::string& line : c.waiting) std::fprintf(stderr, "%s\n", line.c_str());
     c.waiting.clear();
 }
 

@@ -31,11 +31,12 @@ TEST(ThirdPartyLines, StderrAndSdlsLogComeIntoTheLogARepeatOnceAndAFloodCutOff) 
     ASSERT_TRUE(engine::ThirdPartyLines::start());
     std::fprintf(stderr, "[src/libmpg123/parse.c] error: Giving up resync\n");
     for (int i = 0; i < 500; ++i) std::fprintf(stderr, "fluidsynth: warning: Ringbuffer full\n");
-    std::fflush(stderr);
-    SDL_LogWarn(SDL_LOG_CATEGORY_AUDIO, "a warning of SDL's own");
     std::fprintf(stderr, "marker one\n");
     std::fflush(stderr);
     EXPECT_TRUE(takeUntil(log, "library: marker one"));
+    // SDL's lines come on the calling thread, not through the pipe.
+    SDL_LogWarn(SDL_LOG_CATEGORY_AUDIO, "a warning of SDL's own");
+    engine::ThirdPartyLines::takeInto(log);
     std::string all;
     for (const std::string& line : log.lines()) all += line + "\n";
     SCOPED_TRACE(all);
