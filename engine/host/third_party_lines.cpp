@@ -136,6 +136,13 @@ bool ThirdPartyLines::running() {
 
 void ThirdPartyLines::note(const std::string& line) {
     Capture& c = capture();
+    // The game's own lines for the terminal ("tidewyn: screenshot saved as ...")
+    // go on to it as they were.
+    if (line.rfind("tidewyn: ", 0) == 0 && c.terminalFile) {
+        std::fprintf(c.terminalFile, "%s\n", line.c_str());
+        std::fflush(c.terminalFile);
+        return;
+    }
     std::lock_guard<std::mutex> hold(c.lock);
     if (c.waiting.size() >= kMaxWaiting) {
         ++c.overflow;

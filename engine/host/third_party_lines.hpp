@@ -10,7 +10,8 @@
 // its count, and a run logs at most kMaxLines of them, then one line that
 // says the rest are left out. The log's own echo goes to the terminal the
 // process was started with, never back into the pipe; so do the sanitizers'
-// reports, which must survive the process they end.
+// reports, which must survive the process they end. A line the game itself
+// prints for the terminal ("tidewyn: ...") goes on to it untouched.
 #include <cstddef>
 #include <string>
 

@@ -31,6 +31,7 @@ TEST(ThirdPartyLines, StderrAndSdlsLogComeIntoTheLogARepeatOnceAndAFloodCutOff) 
     ASSERT_TRUE(engine::ThirdPartyLines::start());
     std::fprintf(stderr, "[src/libmpg123/parse.c] error: Giving up resync\n");
     for (int i = 0; i < 500; ++i) std::fprintf(stderr, "fluidsynth: warning: Ringbuffer full\n");
+    std::fprintf(stderr, "tidewyn: the game's own line\n");
     std::fprintf(stderr, "marker one\n");
     std::fflush(stderr);
     EXPECT_TRUE(takeUntil(log, "library: marker one"));
@@ -44,6 +45,7 @@ TEST(ThirdPartyLines, StderrAndSdlsLogComeIntoTheLogARepeatOnceAndAFloodCutOff) 
     EXPECT_EQ(log.count("fluidsynth: warning: Ringbuffer full"), 1u);
     EXPECT_EQ(log.count("library: (the line before, 499 more times)"), 1u);
     EXPECT_EQ(log.count("library: SDL: a warning of SDL's own"), 1u);
+    EXPECT_FALSE(log.contains("the game's own line"));
 
     for (int i = 0; i < 300; ++i) std::fprintf(stderr, "line %d of a flood\n", i);
     std::fprintf(stderr, "marker two\n");
