@@ -56,7 +56,7 @@
 #include "engine/scene/render_texture.hpp"
 #include "engine/scene/scene.hpp"
 #include "game/activities/colouring/playarea.hpp"
-#include "game/screens/setting_pannel.hpp"
+#include "game/kit/setting_pannel.hpp"
 
 namespace {
 

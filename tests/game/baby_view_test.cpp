@@ -8,7 +8,7 @@
 
 #include "engine/scene/particle_system.hpp"
 #include "game/screens/level_screen.hpp"
-#include "game/screens/setting_pannel.hpp"
+#include "game/kit/setting_pannel.hpp"
 #include "tests/game/checkup_rig.hpp"
 
 namespace {

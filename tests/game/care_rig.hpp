@@ -14,7 +14,7 @@
 #include "game/app/globals.hpp"
 #include "game/app/layout.hpp"
 #include "game/screens/level_screen.hpp"
-#include "game/screens/setting_pannel.hpp"
+#include "game/kit/setting_pannel.hpp"
 #include "game_harness.hpp"
 
 struct CareRig {

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "engine/scene/particle_system.hpp"
-#include "game/screens/setting_pannel.hpp"
+#include "game/kit/setting_pannel.hpp"
 #include "tests/game/checkup_rig.hpp"
 
 namespace {

@@ -5,7 +5,7 @@
 #include "engine/core/scheduler.hpp"
 #include "game/activities/hidden_object/minigame.hpp"
 #include "game/screens/level_screen.hpp"
-#include "game/screens/setting_pannel.hpp"
+#include "game/kit/setting_pannel.hpp"
 #include "tests/game/checkup_rig.hpp"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "game/screens/setting_pannel.hpp"
+#include "game/kit/setting_pannel.hpp"
 #include "playarea_rig.hpp"
 
 using engine::Vec2;

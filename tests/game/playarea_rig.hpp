@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "game/activities/colouring/playarea.hpp"
-#include "game/activities/colouring/ve_scroll_view.hpp"
+#include "game/kit/ve_scroll_view.hpp"
 #include "game/app/globals.hpp"
 #include "game_harness.hpp"
 

@@ -1,4 +1,4 @@
-#include "game/screens/setting_pannel.hpp"
+#include "game/kit/setting_pannel.hpp"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

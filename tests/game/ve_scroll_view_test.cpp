@@ -1,6 +1,6 @@
 // The scroll view on the engine alone: a scene holding a plain layer that holds
 // the view, driven by its touch handlers and by whole frames.
-#include "game/activities/colouring/ve_scroll_view.hpp"
+#include "game/kit/ve_scroll_view.hpp"
 
 #include <gtest/gtest.h>
 

@@ -13,7 +13,7 @@
 #include "game/app/globals.hpp"
 #include "game/app/layout.hpp"
 #include "game/kit/layer_kit.hpp"
-#include "game/screens/setting_pannel.hpp"
+#include "game/kit/setting_pannel.hpp"
 
 using engine::Vec2;
 namespace act = engine::act;

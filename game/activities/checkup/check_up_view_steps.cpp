@@ -10,7 +10,7 @@
 #include "game/activities/checkup/check_up_view.hpp"
 #include "game/app/layout.hpp"
 #include "game/kit/layer_kit.hpp"
-#include "game/screens/setting_pannel.hpp"
+#include "game/kit/setting_pannel.hpp"
 
 using engine::Vec2;
 namespace act = engine::act;

@@ -21,7 +21,7 @@
 #include "engine/scene/sprite.hpp"
 #include "game/activities/colouring/playarea.hpp"
 #include "game/app/globals.hpp"
-#include "game/screens/setting_pannel.hpp"
+#include "game/kit/setting_pannel.hpp"
 #include "gl_fixture.hpp"
 
 namespace {

@@ -21,7 +21,7 @@
 #include "engine/render/gl/gl_renderer.hpp"
 #include "engine/scene/scene.hpp"
 #include "game/activities/colouring/playarea.hpp"
-#include "game/activities/colouring/ve_scroll_view.hpp"
+#include "game/kit/ve_scroll_view.hpp"
 #include "game/app/globals.hpp"
 
 using engine::Vec2;

@@ -31,7 +31,7 @@
 #include "engine/scene/sprite.hpp"
 #include "game/app/globals.hpp"
 #include "game/kit/layer_kit.hpp"
-#include "game/screens/setting_pannel.hpp"
+#include "game/kit/setting_pannel.hpp"
 #include "gl_fixture.hpp"
 #include "tests/fixtures/disk_full.hpp"
 

@@ -1,4 +1,4 @@
-#include "game/screens/setting_pannel.hpp"
+#include "game/kit/setting_pannel.hpp"
 
 #include "engine/audio/audio_engine.hpp"
 #include "engine/base/log.hpp"

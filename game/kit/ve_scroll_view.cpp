@@ -1,4 +1,4 @@
-#include "game/activities/colouring/ve_scroll_view.hpp"
+#include "game/kit/ve_scroll_view.hpp"
 
 #include <algorithm>
 #include <cmath>
