@@ -1,14 +1,12 @@
 #include "engine/host/host_session.hpp"
 
 #include <SDL.h>
-#include <cxxabi.h>
 #include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
-#include <typeinfo>
 
 #include "engine/assets/file_utils.hpp"
 #include "engine/audio/sdl/sdl_mixer_audio_engine.hpp"
@@ -31,19 +29,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// "Main_Screen" for a scene whose first child is a Main_Screen layer.
 std::string screenName(const Scene* scene) {
     if (!scene) return "none";
-    const Node* shown = scene;
-    for (const Node* child : const_cast<Scene*>(scene)->getChildren()) {
-        shown = child;
-        break;
-    }
-    int status = 0;
-    char* demangled = abi::__cxa_demangle(typeid(*shown).name(), nullptr, nullptr, &status);
-    std::string name = status == 0 && demangled ? demangled : typeid(*shown).name();
-    std::free(demangled);
-    return name;
+    return scene->name().empty() ? "unnamed" : scene->name();
 }
 
 std::string withSlash(std::string dir) {

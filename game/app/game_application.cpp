@@ -5,7 +5,7 @@
 #include "engine/core/director.hpp"
 #include "engine/host/host_services.hpp"
 #include "game/app/globals.hpp"
-#include "game/screens/splash_screen.hpp"
+#include "game/app/scene_registry.hpp"
 
 bool GameApplication::applicationDidFinishLaunching() {
     auto& director = engine::context().director();
@@ -26,7 +26,7 @@ bool GameApplication::applicationDidFinishLaunching() {
     director.setDisplayStats(false);
     director.setAnimationInterval(1.0 / 60.0);
 
-    auto splash = SplashScreen::scene();
+    auto splash = makeScene("SplashScreen");
     // The tune plays on across every scene change from here.
     audio.playBackgroundMusic("Bg_Music.mp3", true);
     // Switched off, the music and effects are silent as the settings row leaves them.

@@ -1,8 +1,8 @@
 #include "engine/audio/audio_engine.hpp"
 #include "engine/core/context.hpp"
 #include "engine/core/director.hpp"
+#include "game/app/scene_registry.hpp"
 #include "game/kit/layer_kit.hpp"
-#include "game/screens/level_screen.hpp"
 
 void activityBackKey(engine::Layer& layer) {
     auto& audio = engine::context().audio();
@@ -14,5 +14,6 @@ void activityBackKey(engine::Layer& layer) {
     // paused underneath for ever. Refused when another change is already
     // pending (the baby scan pushed over this layer in the same frame): keep
     // listening then, or the layer would come back with a dead back key.
-    if (!engine::context().director().replaceRootScene(&Level_Screen::scene)) layer.setKeypadEnabled(true);
+    if (!engine::context().director().replaceRootScene(sceneNamed("Level_Screen")))
+        layer.setKeypadEnabled(true);
 }

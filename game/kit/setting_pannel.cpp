@@ -10,8 +10,8 @@
 #include "game/app/globals.hpp"
 #include "game/app/layout.hpp"
 #include "game/app/m_helper.hpp"
+#include "game/app/scene_registry.hpp"
 #include "game/kit/layer_kit.hpp"
-#include "game/screens/level_screen.hpp"
 
 using engine::Vec2;
 namespace act = engine::act;
@@ -184,7 +184,7 @@ void SettingPannel::menuItemFunction(engine::MenuItem* sender) {
             pulse(levelItem);
             // The whole stack goes: a scene pushed over another (the baby scan
             // over the check-up) must not leave its parent behind.
-            engine::context().director().replaceRootScene(&Level_Screen::scene, 1.0f);
+            engine::context().director().replaceRootScene(sceneNamed("Level_Screen"), 1.0f);
             break;
         case kSound:
             pulse(soundItem);

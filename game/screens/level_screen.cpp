@@ -9,33 +9,15 @@
 #include "engine/core/context.hpp"
 #include "engine/core/director.hpp"
 #include "engine/scene/particle_system.hpp"
-#include "game/activities/colouring/playarea.hpp"
-#include "game/activities/hidden_object/minigame.hpp"
 #include "game/app/globals.hpp"
 #include "game/app/layout.hpp"
 #include "game/app/m_helper.hpp"
+#include "game/app/scene_registry.hpp"
 #include "game/kit/layer_kit.hpp"
-#include "game/screens/main_screen.hpp"
 
 using namespace engine::act;
 
 namespace {
-
-struct LevelRow {
-    engine::Vec2 start;  // design coordinates
-    engine::Vec2 rest;
-    int levelNo;  // written before the next scene is built; 0 leaves it alone
-    engine::SceneFactory next;
-};
-
-const std::array<LevelRow, 3>& levelRows() {
-    static const std::array<LevelRow, 3> kRows = {{
-        {{230.38f, 1200.f}, {230.38f, 418.86f}, 1, &Minigame::scene},
-        {{814.53f, 1200.f}, {814.53f, 418.86f}, 2, &Minigame::scene},
-        {{512.97f, -300.f}, {512.97f, 143.32f}, 0, &Playarea::scene},
-    }};
-    return kRows;
-}
 
 constexpr float kFadeSeconds = 1.f;
 
@@ -74,17 +56,18 @@ bool Level_Screen::init() {
                             winSize.height / 768.f * 700.f);
     homeButton->setScale(0.8f * POSX(), 0.8f * POSY());
 
-    for (size_t i = 0; i < levelButtons.size(); ++i) {
+    // One picture per level row of the registry, "Level%d.png" with its number.
+    for (const SceneRow* row : levelRows()) {
         char name[32];
-        std::snprintf(name, sizeof name, "Level%zu.png", i + 1);
+        std::snprintf(name, sizeof name, "Level%d.png", row->level->number);
         auto button = engine::Sprite::create(name);
         button->setPosition(winSize.width / 2.f, winSize.height / 2.f);
         button->setScale(layoutScaleX, layoutScaleY);
         button->setAnchorPoint({0.5f, 0.2f});
-        levelButtons[i] = addChild(std::move(button), 0);
+        levelButtons.push_back(addChild(std::move(button), 0));
     }
     for (size_t i = 0; i < levelButtons.size(); ++i) {
-        const LevelRow& row = levelRows()[i];
+        const LevelRow& row = *levelRows()[i]->level;
         levelButtons[i]->setPosition(designPoint(row.start.x, row.start.y));
         levelButtons[i]->runAction(
             sequence(delay(0.5f), easeBackOut(moveTo(1.f, designPoint(row.rest.x, row.rest.y)))));
@@ -121,7 +104,7 @@ void Level_Screen::onTouchesBegan(const std::vector<engine::Touch>& touches) {
         const float m = (layoutScaleX + layoutScaleY) / 2.f;
         engine::context().audio().playEffect("Button_Effect.mp3", false);
         homeButton->runAction(sequence(scaleTo(0.2f, 0.6f * m), scaleTo(0.2f, 0.8f * m)));
-        engine::context().director().replaceScene(&Main_Screen::scene, kFadeSeconds);
+        engine::context().director().replaceScene(sceneNamed("Main_Screen"), kFadeSeconds);
         return;
     }
     for (size_t i = 0; i < levelButtons.size(); ++i) {
@@ -133,18 +116,20 @@ void Level_Screen::onTouchesBegan(const std::vector<engine::Touch>& touches) {
 }
 
 void Level_Screen::chooseLevel(int index) {
-    const LevelRow& row = levelRows()[static_cast<size_t>(index)];
+    const SceneRow& activity = *levelRows()[static_cast<size_t>(index)];
+    const LevelRow& row = *activity.level;
     engine::Sprite* button = levelButtons[static_cast<size_t>(index)];
     const float m = (layoutScaleX + layoutScaleY) / 2.f;
     engine::context().audio().playEffect("Button_Effect.mp3", false);
     // The hidden-object game reads LevelNo while it is being built, and again
     // at its end to pick the next activity.
     const int levelNoBefore = LevelNo;
-    if (row.levelNo != 0) LevelNo = row.levelNo;
+    if (row.through) LevelNo = row.number;
     button->runAction(sequence(scaleTo(0.2f, 0.9f * m), scaleTo(0.2f, m)));
     // A second tap in the same frame is refused by the director; it must not
     // leave its number under the game the first tap built.
-    if (!engine::context().director().replaceScene(row.next, kFadeSeconds)) LevelNo = levelNoBefore;
+    const char* opens = row.through ? row.through : activity.name;
+    if (!engine::context().director().replaceScene(sceneNamed(opens), kFadeSeconds)) LevelNo = levelNoBefore;
     auto* sparkle = addChild(engine::ParticleSystem::create("Level_Selection_Particle.plist"), 100);
     sparkle->setPosition(button->getPosition());
     sparkle->setScaleX(layoutScaleX);
@@ -165,5 +150,5 @@ void Level_Screen::onBackKey() {
     audio.stopAllEffects();
     audio.playEffect("Button.mp3", false);
     setKeypadEnabled(false);
-    engine::context().director().replaceScene(&Main_Screen::scene);
+    engine::context().director().replaceScene(sceneNamed("Main_Screen"));
 }

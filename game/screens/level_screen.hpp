@@ -34,7 +34,8 @@ public:
     engine::Sprite* background = nullptr;
     engine::Node* bubbles = nullptr;
     std::array<engine::Sprite*, 5> fishes{};
-    std::array<engine::Sprite*, 3> levelButtons{};
+    // One per level row of the scene registry, in its order.
+    std::vector<engine::Sprite*> levelButtons;
     engine::Sprite* homeButton = nullptr;
 
 private:

@@ -10,8 +10,8 @@
 #include "game/app/globals.hpp"
 #include "game/app/layout.hpp"
 #include "game/app/m_helper.hpp"
+#include "game/app/scene_registry.hpp"
 #include "game/kit/layer_kit.hpp"
-#include "game/screens/level_screen.hpp"
 
 using namespace engine::act;
 
@@ -306,7 +306,7 @@ void Main_Screen::startIdleAnimations() {
 }
 
 void Main_Screen::gotoLevel() {
-    engine::context().director().replaceScene(&Level_Screen::scene);
+    engine::context().director().replaceScene(sceneAfter("Main_Screen"));
 }
 
 void Main_Screen::gotoMore() {

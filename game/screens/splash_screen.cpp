@@ -3,8 +3,8 @@
 #include "engine/base/log.hpp"
 #include "engine/core/context.hpp"
 #include "engine/core/director.hpp"
+#include "game/app/scene_registry.hpp"
 #include "game/kit/layer_kit.hpp"
-#include "game/screens/main_screen.hpp"
 
 std::unique_ptr<engine::Scene> SplashScreen::scene() {
     return sceneWith<SplashScreen>();
@@ -26,7 +26,7 @@ bool SplashScreen::init() {
 }
 
 void SplashScreen::OpenLevel() {
-    engine::context().director().replaceScene(&Main_Screen::scene);
+    engine::context().director().replaceScene(sceneAfter("SplashScreen"));
 }
 
 void SplashScreen::onTouchesBegan(const std::vector<engine::Touch>& touches) {

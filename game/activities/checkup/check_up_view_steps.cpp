@@ -6,9 +6,9 @@
 #include "engine/base/random.hpp"
 #include "engine/core/context.hpp"
 #include "engine/core/director.hpp"
-#include "game/activities/baby_scan/baby_view.hpp"
 #include "game/activities/checkup/check_up_view.hpp"
 #include "game/app/layout.hpp"
+#include "game/app/scene_registry.hpp"
 #include "game/kit/layer_kit.hpp"
 #include "game/kit/setting_pannel.hpp"
 
@@ -189,7 +189,7 @@ void CheckUp_View::cleanUp(int step) {
 void CheckUp_View::afterScanner() {
     // Nothing under the finger keeps the scan sound going over the baby scan.
     scanSoundOff();
-    engine::context().director().pushScene(&Baby_View::scene, 1.f);
+    engine::context().director().pushScene(sceneAfter("CheckUp_View"), 1.f);
     // Counts this scene's own time: through the fade, then after the pop.
     scheduleOnce(&CheckUp_View::HandIndication, 2.f);
 }

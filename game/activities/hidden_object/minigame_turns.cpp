@@ -8,9 +8,9 @@
 #include "engine/core/context.hpp"
 #include "engine/core/director.hpp"
 #include "game/activities/hidden_object/minigame.hpp"
-#include "game/activities/next_scenes.hpp"
 #include "game/app/globals.hpp"
 #include "game/app/layout.hpp"
+#include "game/app/scene_registry.hpp"
 #include "game/kit/layer_kit.hpp"
 
 using engine::Vec2;
@@ -37,11 +37,8 @@ float after(float d, double extra) {
 }  // namespace
 
 void Minigame::endGame() {
-    auto& director = engine::context().director();
-    if (LevelNo == 1)
-        director.replaceScene(&checkUpScene);
-    else
-        director.replaceScene(&careScene);
+    // The check-up after level 1's round, the care activity after level 2's.
+    engine::context().director().replaceScene(sceneAfter("Minigame"));
 }
 
 void Minigame::nexthint() {
