@@ -37,7 +37,7 @@ Playarea* bookOf(GameRig& rig) {
 
 const tw_bench::GameScreen& colouringBook() {
     for (const auto& s : tw_bench::gameScreens())
-        if (std::string(s.name) == "ColouringBook") return s;
+        if (std::string(s.name) == "Playarea") return s;
     return tw_bench::gameScreens().back();
 }
 

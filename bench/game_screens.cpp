@@ -1,15 +1,11 @@
 #include "bench/game_screens.hpp"
 
+#include <string_view>
+
 #include "engine/scene/scene.hpp"
-#include "game/activities/baby_scan/baby_view.hpp"
-#include "game/activities/care/care_view.hpp"
-#include "game/activities/checkup/check_up_view.hpp"
 #include "game/activities/colouring/playarea.hpp"
-#include "game/activities/hidden_object/minigame.hpp"
 #include "game/app/globals.hpp"
-#include "game/screens/level_screen.hpp"
-#include "game/screens/main_screen.hpp"
-#include "game/screens/splash_screen.hpp"
+#include "game/app/scene_registry.hpp"
 
 namespace tw_bench {
 
@@ -31,22 +27,23 @@ void paintSomeStrokes(GameRig& rig) {
 }  // namespace
 
 const std::vector<GameScreen>& gameScreens() {
-    static const std::vector<GameScreen> screens = {
-        // The splash goes at 1.5 s: a second in, it is still up.
-        {"Splash", &SplashScreen::scene, 60, nullptr},
-        {"Title", &Main_Screen::scene, 150, nullptr},
-        {"LevelSelection", &Level_Screen::scene, 150, nullptr},
-        {"HiddenObject",
-         [] {
-             LevelNo = 1;
-             return Minigame::scene();
-         },
-         150, nullptr},
-        {"CheckUp", &CheckUp_View::scene, 150, nullptr},
-        {"BabyScan", &Baby_View::scene, 150, nullptr},
-        {"Care", &Care_View::scene, 150, nullptr},
-        {"ColouringBook", &Playarea::scene, 150, paintSomeStrokes},
-    };
+    static const std::vector<GameScreen> screens = [] {
+        std::vector<GameScreen> all;
+        for (const SceneRow& row : sceneRows()) {
+            const std::string_view name = row.name;
+            engine::SceneFactory make = sceneNamed(name);
+            // Level 1's round of the hidden-object game.
+            if (name == "Minigame")
+                make = [make] {
+                    LevelNo = 1;
+                    return make();
+                };
+            // The splash goes at 1.5 s: a second in, it is still up.
+            const int frames = name == "SplashScreen" ? 60 : 150;
+            all.push_back({row.name, make, frames, name == "Playarea" ? paintSomeStrokes : nullptr});
+        }
+        return all;
+    }();
     return screens;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// The screens the benchmarks visit, each shown past its intro animations; the
-// colouring book with a few strokes of paint on it.
+// The screens the benchmarks visit: every row of the scene registry, under its
+// name, each shown past its intro animations; the colouring book with a few
+// strokes of paint on it.
 #include <functional>
 #include <vector>
 

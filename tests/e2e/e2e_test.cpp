@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/image/image_codec.hpp"
+#include "game/app/scene_registry.hpp"
 
 extern char** environ;
 
@@ -75,6 +76,24 @@ std::vector<std::string> sceneSequence(const std::string& log) {
     return scenes;
 }
 
+// The screens on the way in, as the registry names them: the splash and what
+// follows it by itself, up to the level selection where the player leads on.
+std::vector<std::string> wayIn() {
+    std::vector<std::string> names;
+    for (const char* name = sceneRows().front().name; name; name = nameAfter(name)) names.push_back(name);
+    return names;
+}
+
+// wayIn() and then these screens, each a row of the registry.
+std::vector<std::string> wayInThen(std::initializer_list<const char*> then) {
+    std::vector<std::string> names = wayIn();
+    for (const char* name : then) {
+        EXPECT_NE(findScene(name), nullptr) << name << " is no screen of the game";
+        names.push_back(name);
+    }
+    return names;
+}
+
 struct Probe {
     const char* what;
     int x, y;       // view pixels, y down
@@ -113,9 +132,7 @@ TEST(EndToEnd, LaunchShowsTheSplashThenTheTitleAndPlayLeadsToTheLevelSelection) 
     const TidewynRun run =
         runTidewyn("launch_to_title", {"--script", std::string(TW_E2E_DIR) + "/launch_to_title.txt"});
     ASSERT_EQ(run.exitCode, 0) << run.log;
-    EXPECT_EQ(sceneSequence(run.fileLog),
-              (std::vector<std::string>{"SplashScreen", "Main_Screen", "Level_Screen"}))
-        << run.fileLog;
+    EXPECT_EQ(sceneSequence(run.fileLog), wayIn()) << run.fileLog;
     // The terminal stays quiet; the log file in the data folder has it all.
     EXPECT_EQ(run.log, "");
     EXPECT_NE(run.fileLog.find("debug   Title_Part3->setPosition"), std::string::npos) << run.fileLog;
@@ -155,8 +172,7 @@ TEST(EndToEnd, TheLevelOneScriptPlaysThroughTheCheckUpAndTheBabyScanAndBack) {
     const TidewynRun run = runTidewyn("level1", {"--script", script.string()});
     ASSERT_EQ(run.exitCode, 0) << run.log;
     EXPECT_EQ(sceneSequence(run.fileLog),
-              (std::vector<std::string>{"SplashScreen", "Main_Screen", "Level_Screen", "Minigame",
-                                        "CheckUp_View", "Baby_View", "CheckUp_View", "Level_Screen"}))
+              wayInThen({"Minigame", "CheckUp_View", "Baby_View", "CheckUp_View", "Level_Screen"}))
         << run.fileLog;
     EXPECT_GE(expectEveryShot(script, run), 20u);
     // The check-up's traces go to the log file, not to the terminal.
@@ -179,9 +195,7 @@ TEST(EndToEnd, TheLevelTwoScriptPlaysBothActivitiesToTheEndPanelAndBack) {
     const fs::path script = fs::path(TW_SCRIPTS_DIR) / "level2.txt";
     const TidewynRun run = runTidewyn("level2", {"--script", script.string()});
     ASSERT_EQ(run.exitCode, 0) << run.log;
-    EXPECT_EQ(sceneSequence(run.fileLog),
-              (std::vector<std::string>{"SplashScreen", "Main_Screen", "Level_Screen", "Minigame",
-                                        "Care_View", "Level_Screen"}))
+    EXPECT_EQ(sceneSequence(run.fileLog), wayInThen({"Minigame", "Care_View", "Level_Screen"}))
         << run.fileLog;
     EXPECT_GE(expectEveryShot(script, run), 20u);
     // The heart on her bump, tinted pink by the fourth spray.
@@ -215,9 +229,7 @@ TEST(EndToEnd, AWideWindowIsStretchedOrWithLetterboxBarredAndTapsLandEitherWay) 
         const TidewynRun run = runTidewyn(std::string("wide_") + c.name, args);
         ASSERT_EQ(run.exitCode, 0) << run.log;
         // The script's Play tap lands on Play in both.
-        EXPECT_EQ(sceneSequence(run.fileLog),
-                  (std::vector<std::string>{"SplashScreen", "Main_Screen", "Level_Screen"}))
-            << run.fileLog;
+        EXPECT_EQ(sceneSequence(run.fileLog), wayIn()) << run.fileLog;
         const int playX = c.letterbox ? 107 + 640 * 1067 / 1024 : 640 * 1280 / 1024;
         EXPECT_TRUE(probesHold(run.shots / "title.png",
                                {

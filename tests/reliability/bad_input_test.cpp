@@ -107,7 +107,9 @@ void runCase(const Case& c) {
             EXPECT_NE(line.find(c.detail), std::string::npos) << line;
         }
     }
-    if (!c.ends.empty()) EXPECT_EQ(run.count(c.ends), 1u) << excerpt();
+    if (!c.ends.empty()) {
+        EXPECT_EQ(run.count(c.ends), 1u) << excerpt();
+    }
     for (const std::string& a : c.absent) EXPECT_EQ(run.count(a), 0u) << a << "\n" << excerpt();
     if (!c.inLogFile.empty()) {
         const std::string file = tw_test::readAll(work / "data" / "tidewyn.log");

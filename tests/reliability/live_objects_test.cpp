@@ -10,10 +10,12 @@
 
 #include <map>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "game/app/scene_registry.hpp"
 #include "tests/reliability/tidewyn_run.hpp"
 
 namespace {
@@ -62,6 +64,11 @@ TEST(LiveObjects, ReturnToTheirLevelAfterEverySceneChangeAndToZeroAtQuit) {
     const std::vector<std::string> road = {"Level_Screen", "Minigame",     "CheckUp_View", "Baby_View",
                                            "CheckUp_View", "Level_Screen", "Minigame",     "Care_View",
                                            "Level_Screen", "Playarea",     "Level_Screen", "Main_Screen"};
+    // The tour passes every screen of the game.
+    std::set<std::string> toured;
+    for (const Counts& c : changes) toured.insert(c.scene);
+    for (const SceneRow& row : sceneRows())
+        EXPECT_TRUE(toured.count(row.name)) << row.name << " is not on the tour";
     ASSERT_EQ(changes.size(), 2 + 2 * road.size()) << run.log;
     size_t pictures = 0;
     for (const auto& e : tw_test::fs::directory_iterator(TW_ASSET_DIR))
@@ -72,7 +79,9 @@ TEST(LiveObjects, ReturnToTheirLevelAfterEverySceneChangeAndToZeroAtQuit) {
     for (size_t i = 0; i < changes.size(); ++i) {
         const Counts& c = changes[i];
         SCOPED_TRACE("change " + std::to_string(i) + " into " + c.scene);
-        if (i >= 2) EXPECT_EQ(c.scene, road[(i - 2) % road.size()]);
+        if (i >= 2) {
+            EXPECT_EQ(c.scene, road[(i - 2) % road.size()]);
+        }
         const bool popped = i > 0 && changes[i - 1].scene == "Baby_View";
         const Counts& seen = first.emplace(c.scene + (popped ? " after the scan" : ""), c).first->second;
         EXPECT_EQ(c.nodes, seen.nodes);

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <random>
 
+#include "game/app/scene_registry.hpp"
+
 namespace tw_test {
 
 namespace {
@@ -178,7 +180,7 @@ private:
             }
             case 3: {
                 const auto& [tool, to] = pick(s.drags);
-                Stroke k{finger(), near(tool, 8.f)};
+                Stroke k{finger(), near(tool, 8.f), {}};
                 k.to = near(to, 10.f);
                 k.seconds = std::min(real(0.3, 1.5), room / kFps * 0.5);
                 k.hold = chance(0.6) ? real(0.2, 0.8) : 0;
@@ -186,7 +188,7 @@ private:
                 return stroke(f, k);
             }
             case 4: {
-                Stroke k{finger(), target(s)};
+                Stroke k{finger(), target(s), {}};
                 k.to = anywhere();
                 k.seconds = std::min(real(0.2, 2.0), room / kFps * 0.5);
                 k.lift = chance(0.9);
@@ -204,7 +206,7 @@ private:
                 uint64_t longest = 0;
                 for (int id : ids) {
                     const uint64_t start = f + between(0, 10);
-                    Stroke k{id, target(s)};
+                    Stroke k{id, target(s), {}};
                     k.to = anywhere();
                     k.seconds = std::min(real(0.1, 2.0), room / kFps * 0.5);
                     k.lift = chance(0.85);
@@ -265,7 +267,7 @@ StormPlan touchStorm(const std::vector<StormScreen>& screens, uint32_t seed, dou
     Storm storm(seed);
     StormPlan plan;
     // The splash and the title's first seconds get a short storm too.
-    const StormScreen start{"SplashScreen", {}, {{684, 430}, {512, 384}}, {}, {}, ""};
+    const StormScreen start{sceneRows().front().name, {}, {{684, 430}, {512, 384}}, {}, {}, ""};
     storm.storm(start, 0, frames(3.0));
     uint64_t f = frames(3.0);
     std::vector<const StormScreen*> order;

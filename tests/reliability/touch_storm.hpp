@@ -17,7 +17,7 @@ struct ViewPoint {
 };
 
 struct StormScreen {
-    std::string scene;  // the layer's class, as "host: running scene" names it
+    std::string scene;  // its name in the scene registry, which the host logs
     // A line of the road: an input-script command (a drag becomes its own
     // downs, moves and up, on touch 0) `wait` seconds after the one before.
     struct Step {

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "game/app/scene_registry.hpp"
 #include "tests/reliability/tidewyn_run.hpp"
 
 namespace {
@@ -152,6 +153,12 @@ struct Change {
 };
 
 TEST(TouchStorm, TwentyMinutesOverEveryScreenEndCleanWithFlatCounts) {
+    // Every screen of the game is stormed; the splash, where the storm starts, only briefly.
+    for (const SceneRow& row : sceneRows()) {
+        const bool stormed = std::any_of(screens().begin(), screens().end(),
+                                         [&](const StormScreen& s) { return s.scene == row.name; });
+        EXPECT_TRUE(stormed || row.name == sceneRows().front().name) << row.name << " has no storm";
+    }
     const tw_test::StormPlan plan = tw_test::touchStorm(screens(), 12, 21 * 60);
     const auto work = tw_test::fs::path(TW_RELIABILITY_WORK) / "touch_storm";
     tw_test::fs::remove_all(work);
@@ -220,7 +227,9 @@ TEST(TouchStorm, TwentyMinutesOverEveryScreenEndCleanWithFlatCounts) {
         EXPECT_EQ(reached[i], plan.visits[i]) << "walk " << i << " did not reach its screen";
     for (const StormScreen& s : screens()) {
         EXPECT_GE(entered[s.scene], 2) << s.scene;
-        if (!s.deep.empty()) EXPECT_GT(deep[s.scene], 0u) << "the storm never got into " << s.scene;
+        if (!s.deep.empty()) {
+            EXPECT_GT(deep[s.scene], 0u) << "the storm never got into " << s.scene;
+        }
     }
     EXPECT_GT(scansDone, 0);
     if (changes.empty()) GTEST_SKIP() << "counts are printed in debug builds only";
