@@ -4,6 +4,7 @@
 
 #include "engine/assets/atomic_write.hpp"
 #include "engine/image/image_header.hpp"
+#include "engine/image/jpeg_decoder.hpp"
 #include "engine/image/png_decoder.hpp"
 #include "engine/image/sdl/sdl_image_codec.hpp"
 
@@ -43,6 +44,12 @@ bool decodeImage(std::span<const uint8_t> bytes, RgbaImage& out, std::string& er
         return false;
     }
     const bool png = kind == ImageKind::Png;
+    if (!png) {
+        // libjpeg reads its own header; the marker walk below only guards the
+        // general decoder where libjpeg is not linked.
+        const JpegDecode direct = decodeJpeg(bytes, out, error, maxSide, eachRow);
+        if (direct != JpegDecode::NotMine) return direct == JpegDecode::Decoded;
+    }
     if (!(png ? checkPngStructure(bytes, maxSide, error) : checkJpegStructure(bytes, maxSide, error)))
         return false;
     if (png) {

@@ -1,9 +1,10 @@
 #pragma once
-// PNG decoding with libpng straight into the caller's pixels, for the kinds
-// the pack is made of: 8-bit RGB and RGBA, interlaced or not. Each row is
-// handed on as soon as it is final, while it is still in cache. Other kinds
-// (palette, grey, 16-bit, a transparent colour) are left to the general
-// decoder, which gives them the conversions it always has.
+// PNG decoding with libpng straight into the caller's pixels, every kind made
+// 8-bit RGBA (the conversions SDL2_image gives). Each row is handed on as soon
+// as it is final, while it is still in cache. The image data is inflated no
+// further than the declared size needs: after the last row, at most a few
+// reads' worth more of the compressed stream. Where libpng is not linked (the
+// page) the general decoder stands in.
 #include <cstdint>
 #include <span>
 #include <string>

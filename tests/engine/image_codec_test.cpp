@@ -51,7 +51,13 @@ TEST(ImageCodec, HostileBytesAreRefusedWithAReason) {
         {"a PNG cut in half", Bytes(fish.begin(), fish.begin() + long(fish.size() / 2)), "runs past the end"},
         {"a PNG without its end chunk", Bytes(fish.begin(), fish.end() - 12), "cut short"},
         {"a JPEG of 60000 a side", tw_test::jpegHeaderOnly(60000, 60000), "over the limit"},
-        {"a JPEG cut before its frame", Bytes(jpeg.begin(), jpeg.begin() + 20), "no frame header"},
+        {"a JPEG cut before its frame", Bytes(jpeg.begin(), jpeg.begin() + 20), "no image"},
+        {"a JPEG whose frame hides from a marker walk (decoded at 30000 a side: 2.7 GB)",
+         tw_test::jpegWithHiddenFrame(30000, 30000), "30000x30000, over the limit"},
+        {"a progressive JPEG of 5000 empty scans (200000 took 45 s)",
+         tw_test::jpegWithEmptyScans(16, 16, 5000), "more than 100 scans"},
+        {"a 16x16 PNG whose image data inflates to 64 MB (4 GiB took 8 s)",
+         tw_test::pngInflatingTo(16, 16, 64 << 20), "inflates past the size its header declares"},
         {"zero bytes", Bytes{}, "empty file"},
         {"text", Bytes{'h', 'e', 'l', 'l', 'o'}, "not a PNG or JPEG"},
         {"a GIF", tw_test::gifBytes(), "not a PNG or JPEG"},
@@ -71,10 +77,12 @@ TEST(ImageCodec, HostileBytesAreRefusedWithAReason) {
 
 TEST(ImageCodec, GoodPngAndJpegDecodeAndTheLimitIsTheCallers) {
     const Bytes fish = readFile(std::string(TW_FIXTURE_DIR) + "/images/fish_1.png");
-    for (const Bytes& bytes : {fish, encoded(engine::ImageFormat::Png), encoded(engine::ImageFormat::Jpeg)}) {
+    for (const Bytes& bytes :
+         {fish, encoded(engine::ImageFormat::Png), encoded(engine::ImageFormat::Jpeg),
+          tw_test::jpegWithEmptyScans(16, 16, 20), tw_test::pngInflatingTo(16, 16, 1040)}) {
         engine::RgbaImage out;
         std::string error;
-        ASSERT_TRUE(engine::decodeImage(bytes, out, error)) << error;
+        ASSERT_TRUE(engine::decodeImage(bytes, out, error)) << error << " (" << bytes.size() << " bytes)";
         EXPECT_EQ(out.pixels.size(), size_t(out.width) * out.height * 4);
     }
     engine::RgbaImage out;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/fixtures/hostile_files.hpp"
 #include "tests/reliability/tidewyn_run.hpp"
 
 namespace {
@@ -64,6 +65,39 @@ TEST(DesktopRun, AScriptedShareIsAnsweredAndTheRunEndsClean) {
     EXPECT_TRUE(fs::exists(work / "data" / "Image_Save.png")) << tail;
     for (const char* sanitizer : {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:"})
         EXPECT_EQ(run.count(sanitizer), 0u) << tail;
+}
+
+// The window's icon from the player's art: a large one is shrunk before the
+// window system sees it (2048x2048 ended the game before its first frame with
+// only an X error), one that cannot be decoded is logged for what it is.
+TEST(DesktopRun, AnyIconIsShrunkOrRefusedWithItsReasonAndTheGamePlays) {
+    if (!fs::exists(kXvfbRun)) GTEST_SKIP() << "no xvfb-run (scripts/install-deps brings it)";
+    const struct {
+        const char* what;
+        tw_test::Bytes bytes;
+        const char* line;
+    } cases[] = {
+        {"2048x2048", tw_test::pngInflatingTo(2048, 2048, 2048ull * (4 * 2048 + 1)),
+         "host: window icon fish_1.png shrunk from 2048x2048 to 256x256"},
+        {"a GIF", tw_test::gifBytes(), "host: no window icon (fish_1.png: not a PNG or JPEG image)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path work = fs::path(TW_RELIABILITY_WORK) / "desktop_icon";
+        const fs::path assets = fs::path(TW_RELIABILITY_WORK) / "desktop_icon_assets";
+        fs::remove_all(assets);
+        fs::create_directories(assets);
+        std::ofstream(assets / "fish_1.png", std::ios::binary)
+            .write(reinterpret_cast<const char*>(c.bytes.data()), std::streamsize(c.bytes.size()));
+        const tw_test::RunResult run = runInWindow(work, "seed 1\nat 2.0 screenshot title\nat 2.1 quit\n",
+                                                   {"--assets", assets.string()});
+        const std::string tail = run.log.substr(run.log.size() - std::min<size_t>(run.log.size(), 6000));
+        EXPECT_FALSE(run.timedOut) << tail;
+        EXPECT_EQ(run.exitCode, 0) << tail;
+        EXPECT_EQ(run.count(c.line), 1u) << tail;
+        EXPECT_EQ(run.count("host: script says quit"), 1u) << tail;
+        EXPECT_TRUE(fs::exists(work / "shots" / "title.png")) << tail;
+    }
 }
 
 // A window run that cannot finish ends itself, as the headless one does.

@@ -28,6 +28,7 @@
 #include "engine/host/web/web_page.hpp"
 #endif
 #include "engine/image/image_codec.hpp"
+#include "engine/image/image_scale.hpp"
 #include "engine/render/gl/gl_renderer.hpp"
 
 namespace engine {
@@ -38,13 +39,27 @@ namespace {
 // whatever folder the pack was found in.
 constexpr const char* kIconImage = "fish_1.png";
 
+// Most a side of the icon handed to the window system: X takes a picture in
+// one request of limited size (a 2048x2048 one ended the game before its
+// first frame), and no title bar shows more.
+constexpr int kMaxIconSide = 256;
+
 void setWindowIcon(SDL_Window* window, const FileUtils& files) {
     const std::string path = files.fullPathForFilename(kIconImage);
-    RgbaImage image;
-    if (path.empty() || !decodeImage(path, image)) {
+    if (path.empty()) {
         log("host: no window icon (%s not found)", kIconImage);
         return;
     }
+    RgbaImage decoded;
+    std::string why;
+    if (!decodeImage(*files.reader(), path, decoded, why)) {
+        log("host: no window icon (%s: %s)", kIconImage, why.c_str());
+        return;
+    }
+    RgbaImage image = shrinkToFit(decoded, kMaxIconSide);
+    if (image.width != decoded.width)
+        logInfo("host: window icon %s shrunk from %dx%d to %dx%d", kIconImage, decoded.width, decoded.height,
+                image.width, image.height);
     SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(image.pixels.data(), image.width, image.height, 32,
                                                            image.width * 4, SDL_PIXELFORMAT_RGBA32);
     if (!icon) return;
