@@ -3,7 +3,6 @@
 #include "engine/actions/actions.hpp"
 #include "engine/audio/audio_engine.hpp"
 #include "engine/base/log.hpp"
-#include "engine/base/random.hpp"
 #include "engine/core/context.hpp"
 #include "engine/core/director.hpp"
 #include "game/app/game_application.hpp"
@@ -17,7 +16,7 @@ using namespace engine::act;
 
 namespace {
 
-enum class Parent { Layer, Body, Panel };
+enum class Parent { Layer, Panel };
 // Design: multiplied by POSX/POSY. Points: the panel's own points, as they are.
 enum class Place { Design, Points };
 enum class Scale { Pos, None, Zero };
@@ -73,89 +72,9 @@ void Main_Screen::buildAmbience() {
 }
 
 void Main_Screen::buildLayout() {
-    // Later rows draw over earlier ones at the same z.
+    buildMother(*this);
+    // Later rows draw over earlier ones (and over her) at the same z.
     const Row rows[] = {
-        {&chair,
-         "Chair2.png",
-         Parent::Layer,
-         0,
-         {262.97f, 257.13f},
-         Place::Design,
-         Scale::Pos,
-         kCentre,
-         false},
-        {&characterBody,
-         "Character_body.png",
-         Parent::Layer,
-         0,
-         {172.99f, 330.5f},
-         Place::Design,
-         Scale::Pos,
-         kCentre,
-         false},
-        {&characterHand,
-         "Character_Hand2.png",
-         Parent::Body,
-         0,
-         {378.62f, 449.61f},
-         Place::Design,
-         Scale::None,
-         kCentre,
-         false},
-        {&clothes,
-         "ChackUp_Clothuse.png",
-         Parent::Body,
-         0,
-         {341.98f, 596.11f},
-         Place::Design,
-         Scale::None,
-         kCentre,
-         true},
-        {&frontHand,
-         "Character_front_hand.png",
-         Parent::Body,
-         0,
-         {437.31f, 506.29f},
-         Place::Design,
-         Scale::None,
-         kCentre,
-         false},
-        {&backHair,
-         "Character_back_hair.png",
-         Parent::Body,
-         -1,
-         {249.08f, 553.23f},
-         Place::Design,
-         Scale::None,
-         kCentre,
-         false},
-        {&closedEyes,
-         "Character_eyeclose.png",
-         Parent::Body,
-         0,
-         {359.49f, 639.56f},
-         Place::Design,
-         Scale::None,
-         kCentre,
-         true},
-        {&openLips,
-         "Character_open_lips.png",
-         Parent::Body,
-         0,
-         {369.87f, 594.65f},
-         Place::Design,
-         Scale::None,
-         kCentre,
-         true},
-        {&characterPart,
-         "char_part.png",
-         Parent::Layer,
-         0,
-         {121.11f, 360.49f},
-         Place::Design,
-         Scale::Pos,
-         kCentre,
-         false},
         {&playButton,
          "Main_Play.png",
          Parent::Layer,
@@ -255,9 +174,7 @@ void Main_Screen::buildLayout() {
         if (row.scale == Scale::Pos) sprite->setScale(POSX(), POSY());
         if (row.scale == Scale::Zero) sprite->setScale(0.f, 0.f);
         if (row.hidden) sprite->setVisible(false);
-        engine::Node* parent = this;
-        if (row.parent == Parent::Body) parent = characterBody;
-        if (row.parent == Parent::Panel) parent = titlePanel;
+        engine::Node* parent = row.parent == Parent::Panel ? static_cast<engine::Node*>(titlePanel) : this;
         *row.slot = parent->addChild(std::move(sprite), row.z);
     }
 }
@@ -267,11 +184,7 @@ void Main_Screen::startIdleAnimations() {
     const float py = POSY();
     const engine::Vec2 playRest = designPoint(kPlayRest.x, kPlayRest.y);
 
-    characterBody->runAction(
-        repeatForever(sequence(scaleTo(0.5f, POSXY()), scaleTo(0.5f, 0.995f * POSXY()))));
-
-    const float closedFor = 1.5f + static_cast<float>(engine::random() % 2);
-    closedEyes->runAction(repeatForever(sequence(delay(closedFor), show(), delay(0.2f), hide(), delay(1.f))));
+    startBreathingAndBlink();
 
     titleParts[1]->runAction(repeatForever(rotateBy(0.4f, 40.f)));
     titleParts[2]->runAction(repeatForever(rotateBy(0.4f, -40.f)));

@@ -10,8 +10,9 @@
 #include "engine/scene/layer.hpp"
 #include "engine/scene/scene.hpp"
 #include "engine/scene/sprite.hpp"
+#include "game/kit/mother.hpp"
 
-class Main_Screen : public engine::Layer {
+class Main_Screen : public engine::Layer, public Mother {
 public:
     static std::unique_ptr<engine::Scene> scene();
     static std::unique_ptr<Main_Screen> create();
@@ -29,15 +30,6 @@ public:
     engine::Vec2 touchPoint;
     engine::Sprite* background = nullptr;
     std::array<engine::Sprite*, 5> fishes{};
-    engine::Sprite* chair = nullptr;
-    engine::Sprite* characterBody = nullptr;
-    engine::Sprite* characterHand = nullptr;
-    engine::Sprite* frontHand = nullptr;
-    engine::Sprite* backHair = nullptr;
-    engine::Sprite* closedEyes = nullptr;
-    engine::Sprite* openLips = nullptr;
-    engine::Sprite* clothes = nullptr;
-    engine::Sprite* characterPart = nullptr;
     engine::Sprite* playButton = nullptr;
     engine::Sprite* moreButton = nullptr;
     engine::Sprite* titlePanel = nullptr;

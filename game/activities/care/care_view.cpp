@@ -123,18 +123,8 @@ void Care_View::buildLayout() {
     addBubbles(*this, sx, sy);
     fishes = addFishes(*this, careFishTable(), 0.9f * sx, 0.9f * sy);
 
-    chair = place("Chair2.png", designPoint(262.97f, 257.13f));
-    characterBody = place("Character_body.png", designPoint(172.99f, 330.5f));
-    characterHand = bodyPart("Character_Hand2.png", designPoint(378.62f, 449.61f));
-    clothes = bodyPart("ChackUp_Clothuse.png", designPoint(341.98f, 596.11f));
-    clothes->setVisible(false);
-    frontHand = bodyPart("Character_front_hand.png", designPoint(437.31f, 506.29f));
-    backHair = bodyPart("Character_back_hair.png", designPoint(249.08f, 553.23f), -1);
-    closedEyes = bodyPart("Character_eyeclose.png", designPoint(359.49f, 639.56f));
-    closedEyes->setVisible(false);
-    openLips = bodyPart("Character_open_lips.png", designPoint(369.87f, 594.65f));
-    openLips->setVisible(false);
-    characterPart = place("char_part.png", designPoint(121.11f, 360.49f));
+    // The clothes stay hidden here for good.
+    buildMother(*this);
 
     careTable = place("Careview_table.png", designPoint(764.6f, 69.47f));
     medicineThumb = place("CareView_medicinThumb.png", designPoint(671.37f, 170.32f));
@@ -164,7 +154,7 @@ void Care_View::buildLayout() {
     tattoo = bodyPart("CareView_Tatto1.png", designPoint(472.99f, 445.74f));
     tattoo->setVisible(false);
 
-    startIdleAnimations();
+    startBreathingAndBlink();
     buildChoicePanel();
 }
 
@@ -203,16 +193,6 @@ void Care_View::buildChoicePanel() {
         spray->setAnchorPoint({0.3f, 0.4f});
         sprayThumbs[size_t(i)] = addChild(std::move(spray), 15);
     }
-}
-
-void Care_View::startIdleAnimations() {
-    const float sxy = POSXY();
-    characterBody->runAction(
-        act::repeatForever(act::sequence(act::scaleTo(0.5f, sxy), act::scaleTo(0.5f, sxy * 0.995f))));
-    // One draw for the life of the scene: she blinks every 2.7 or 3.7 s.
-    const float d = 1.5f + static_cast<float>(engine::random() % 2);
-    closedEyes->runAction(act::repeatForever(
-        act::sequence(act::delay(d), act::show(), act::delay(0.2f), act::hide(), act::delay(1.f))));
 }
 
 unsigned Care_View::PlaySound() {

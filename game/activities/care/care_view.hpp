@@ -19,10 +19,11 @@
 #include "engine/scene/scene.hpp"
 #include "engine/scene/sprite.hpp"
 #include "game/kit/drag_finger.hpp"
+#include "game/kit/mother.hpp"
 
 class SettingPannel;
 
-class Care_View : public engine::Layer {
+class Care_View : public engine::Layer, public Mother {
 public:
     static std::unique_ptr<engine::Scene> scene();
     static std::unique_ptr<Care_View> create();
@@ -70,16 +71,7 @@ public:
     bool foodTaken = false;
     SettingPannel* settingPanel = nullptr;
 
-    engine::Sprite* characterBody = nullptr;
-    engine::Sprite* characterHand = nullptr;
-    engine::Sprite* frontHand = nullptr;
-    engine::Sprite* backHair = nullptr;
-    engine::Sprite* openLips = nullptr;
-    engine::Sprite* closedEyes = nullptr;
-    engine::Sprite* clothes = nullptr;
     engine::Sprite* tattoo = nullptr;
-    engine::Sprite* chair = nullptr;
-    engine::Sprite* characterPart = nullptr;
     // fishes[i - 1] holds "fish_i.png".
     std::array<engine::Sprite*, 5> fishes{};
     engine::Sprite* careTable = nullptr;
@@ -115,7 +107,6 @@ public:
 private:
     void buildLayout();
     void buildChoicePanel();
-    void startIdleAnimations();
     // The hand stops, hides, and no pending hint will show it again.
     void hideHand();
     // The branches of a touch that begins, first match wins: the pick-ups,

@@ -3,7 +3,6 @@
 #include "game/activities/checkup/check_up_view.hpp"
 
 #include "engine/audio/audio_engine.hpp"
-#include "engine/base/random.hpp"
 #include "engine/core/context.hpp"
 #include "engine/core/director.hpp"
 #include "game/app/globals.hpp"
@@ -105,6 +104,8 @@ engine::Sprite* CheckUp_View::buildAmbience() {
 }
 
 void CheckUp_View::buildLayout() {
+    // On the examination chair, her hand resting on her lap.
+    buildMother(*this, {"ChachUp_Chair.png", "Character_Hand1.png", {284.59f, 396.94f}, false});
     auto addRows = [this](std::initializer_list<Row> rows) {
         for (const Row& row : rows) {
             engine::Node* parent = row.onBody ? static_cast<engine::Node*>(characterBody) : this;
@@ -124,14 +125,6 @@ void CheckUp_View::buildLayout() {
     };
 
     addRows({
-        {&chair, "ChachUp_Chair.png", false, 262.97f, 257.13f, Scale::Pos, 0, false},
-        {&characterBody, "Character_body.png", false, 172.99f, 330.5f, Scale::Pos, 0, false},
-        {&characterHand, "Character_Hand1.png", true, 284.59f, 396.94f, Scale::None, 0, false},
-        {&clothes, "ChackUp_Clothuse.png", true, 341.98f, 596.11f, Scale::None, 0, true},
-        {&frontHand, "Character_front_hand.png", true, 437.31f, 506.29f, Scale::None, 0, false},
-        {&backHair, "Character_back_hair.png", true, 249.08f, 553.23f, Scale::None, -1, false},
-        {&closedEyes, "Character_eyeclose.png", true, 359.49f, 639.56f, Scale::None, 0, true},
-        {&openLips, "Character_open_lips.png", true, 369.87f, 594.65f, Scale::None, 0, true},
         {&checkupTable, "ChachUp_Table.png", false, 698.28f, 268.16f, Scale::Pos, 0, false},
         {&monitor, "ChackUp_moniter.png", false, 703.83f, 543.34f, Scale::Pos, 0, false},
         {&panelBacks[0], "Panel_Back.png", false, 295.03f, 40.02f, Scale::Pos, 0, false},
@@ -139,7 +132,7 @@ void CheckUp_View::buildLayout() {
         {&panelBacks[2], "Panel_Back.png", false, 811.66f, 40.02f, Scale::Pos, 0, false},
     });
 
-    startIdleAnimations();
+    startBreathingAndBlink();
     currentStep = 1;
     const Vec2 homes[] = {{547.99f, 391.94f}, {669.26f, 387.89f}, {769.62f, 368.92f}, {276.43f, 127.84f},
                           {553.02f, 136.35f}, {859.44f, 426.32f}, {792.64f, 137.81f}};
@@ -182,15 +175,6 @@ void CheckUp_View::buildLayout() {
     heartMeter->setPercentage(0.f);
     monitorScreen->setOpacity(0);
     monitorBaby->setOpacity(0);
-}
-
-void CheckUp_View::startIdleAnimations() {
-    characterBody->runAction(
-        act::repeatForever(act::sequence(act::scaleTo(0.5f, POSXY()), act::scaleTo(0.5f, POSXY() * 0.995f))));
-    // Drawn once: the blink keeps its rhythm for the life of the scene.
-    const float open = 1.5f + static_cast<float>(engine::random() % 2);
-    closedEyes->runAction(act::repeatForever(
-        act::sequence(act::delay(open), act::show(), act::delay(0.2f), act::hide(), act::delay(1.f))));
 }
 
 // The thumbs fade in one after another, dimmed; then the first tool lights up

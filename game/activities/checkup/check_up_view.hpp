@@ -15,10 +15,11 @@
 #include "engine/scene/scene.hpp"
 #include "engine/scene/sprite.hpp"
 #include "game/kit/drag_finger.hpp"
+#include "game/kit/mother.hpp"
 
 class SettingPannel;
 
-class CheckUp_View : public engine::Layer {
+class CheckUp_View : public engine::Layer, public Mother {
 public:
     static std::unique_ptr<engine::Scene> scene();
     static std::unique_ptr<CheckUp_View> create();
@@ -60,17 +61,9 @@ public:
     bool stepRunning = false;
 
     engine::Sprite* background = nullptr;
-    engine::Sprite* chair = nullptr;
     engine::Sprite* checkupTable = nullptr;
     std::array<engine::Sprite*, 5> fishes{};
     engine::Sprite* scanArea = nullptr;
-    engine::Sprite* characterBody = nullptr;
-    engine::Sprite* characterHand = nullptr;
-    engine::Sprite* frontHand = nullptr;
-    engine::Sprite* backHair = nullptr;
-    engine::Sprite* openLips = nullptr;
-    engine::Sprite* closedEyes = nullptr;
-    engine::Sprite* clothes = nullptr;
     SettingPannel* settingPanel = nullptr;
     engine::Sprite* monitor = nullptr;
     std::array<engine::Sprite*, 3> panelBacks{};
@@ -104,7 +97,6 @@ public:
 private:
     engine::Sprite* buildAmbience();
     void buildLayout();
-    void startIdleAnimations();
     void fadeInThumbs();
 
     void pickUp(int step);
