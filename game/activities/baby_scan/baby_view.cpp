@@ -115,42 +115,32 @@ engine::Sprite* Baby_View::toolOf(int step) const {
 
 void Baby_View::onTouchesBegan(const std::vector<engine::Touch>& touches) {
     // A second finger landing while one drags a tool is not a new pick-up.
-    const engine::Touch* touch = finger.pickBegan(touches);
+    const engine::Touch* touch = drag.began(touches);
     if (!touch) return;
-    touchPoint = touchToNode(*this, *touch);
     for (int i = 1; i <= kSteps; ++i) {
         engine::Sprite* thumb = toolThumbs[size_t(i)];
         if (!thumb->boundingBox().containsPoint(touchPoint) || thumb->numberOfRunningActions() > 0 ||
             currentStep != i)
             continue;
         engine::context().audio().playEffect("Button.mp3");
-        handHint->stopAllActions();
-        unschedule(&Baby_View::HandIndication);
-        handHint->setVisible(false);
-        targetGlow->setVisible(true);
+        drag.pickUp(*touch);
         activeTool = i;
         thumb->setScale(0.f);
         toolOf(i)->setPosition(touchPoint);
         toolOf(i)->setScale(POSXY());
-        finger.hold(*touch);
     }
 }
 
 void Baby_View::onTouchesMoved(const std::vector<engine::Touch>& touches) {
-    const engine::Touch* touch = finger.pick(touches);
-    if (!touch) return;
-    touchPoint = touchToNode(*this, *touch);
-    if (activeTool < 1 || activeTool > kSteps) return;
-    engine::Sprite* tool = toolOf(activeTool);
-    tool->setPosition(touchPoint);
-    if (!tool->boundingBox().intersectsRect(targetGlow->boundingBox())) return;
+    if (!drag.moved(touches) || activeTool < 1 || activeTool > kSteps) return;
     // The drop happens while the finger moves: the tool snaps to its place
     // and further moves do nothing.
+    if (!drag.carry(*toolOf(activeTool))) return;
     if (activeTool == 1)
         dropTape();
     else
         dropProbe();
-    finger.release();
+    drag.dropped();
 }
 
 // 1.7 s: the band stretches up along the baby, then across to its left.
@@ -183,16 +173,11 @@ void Baby_View::dropProbe() {
 
 void Baby_View::onTouchesEnded(const std::vector<engine::Touch>& touches) {
     // Another finger lifting does not drop the tool.
-    const engine::Touch* touch = finger.pick(touches);
-    if (!touch) return;
-    touchPoint = touchToGL(*touch);
-    if (activeTool != 1 && activeTool != 2) return;
+    if (!drag.ended(touches) || (activeTool != 1 && activeTool != 2)) return;
     // Let go before the target: the thumb is back, the hint 0.3 s later.
-    finger.release();
     toolThumbs[size_t(currentStep)]->setScale(POSX(), POSY());
     toolOf(activeTool)->setScale(0.f);
-    targetGlow->setVisible(false);
-    scheduleOnce(&Baby_View::HandIndication, 0.3f);
+    drag.letGo();
     activeTool = 0;
 }
 

@@ -11,7 +11,7 @@
 #include "engine/scene/progress_bar.hpp"
 #include "engine/scene/scene.hpp"
 #include "engine/scene/sprite.hpp"
-#include "game/kit/drag_finger.hpp"
+#include "game/kit/tool_drag.hpp"
 
 class SettingPannel;
 
@@ -63,5 +63,5 @@ private:
     void dropTape();
     void dropProbe();
 
-    DragFinger finger;
+    ToolDrag<Baby_View> drag{*this};
 };

@@ -33,7 +33,7 @@ void Care_View::bounce(engine::Sprite& sprite) {
 
 bool Care_View::tapBook() {
     if (!bookThumb->boundingBox().containsPoint(touchPoint) || currentStep != 4) return false;
-    hideHand();
+    drag.hideHint();
     audio().playEffect("Button.mp3");
     currentStep = 5;
     choicePanel->runAction(act::sequence(

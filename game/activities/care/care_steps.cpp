@@ -24,17 +24,12 @@ bool hits(const engine::Node& node, Vec2 p) {
     return node.boundingBox().containsPoint(p);
 }
 
-bool meets(const engine::Node& carried, const engine::Node& target) {
-    return carried.boundingBox().intersectsRect(target.boundingBox());
-}
-
 }  // namespace
 
 void Care_View::onTouchesBegan(const std::vector<engine::Touch>& touches) {
     // While a tool is carried another finger takes nothing over.
-    const engine::Touch* touch = finger.pickBegan(touches);
+    const engine::Touch* touch = drag.began(touches);
     if (!touch) return;
-    touchPoint = touchToNode(*this, *touch);
     if (beginBranches(*touch)) return;
     tapThumbs();
 }
@@ -47,20 +42,16 @@ bool Care_View::beginBranches(const engine::Touch& touch) {
         audio().playEffect("Button.mp3");
         openLips->setVisible(true);
         activeTool = kMedicine;
-        hideHand();
-        targetGlow->setVisible(true);
+        drag.pickUp(touch);
         medicine->setPosition(touchPoint);
         medicine->setScale(POSXY());
-        finger.hold(touch);
         return false;
     }
     if (hits(*headphonesThumb, touchPoint) && currentStep == 2 && headphonesThumb->getOpacity() == 255) {
         audio().playEffect("Button.mp3");
         headphonesThumb->setOpacity(kHeadphonesCarried);
         activeTool = kHeadphones;
-        hideHand();
-        targetGlow->setVisible(true);
-        finger.hold(touch);
+        drag.pickUp(touch);
         return false;
     }
     // Food 1 lies on top of the other two but is tried last.
@@ -89,15 +80,11 @@ void Care_View::pickFood(int k, const engine::Touch& touch) {
     eatingFood->setPosition(touchPoint);
     eatingFood->setVisible(true);
     activeTool = kFood;
-    hideHand();
-    targetGlow->setVisible(true);
-    finger.hold(touch);
+    drag.pickUp(touch);
 }
 
 void Care_View::onTouchesMoved(const std::vector<engine::Touch>& touches) {
-    const engine::Touch* touch = finger.pick(touches);
-    if (!touch) return;
-    touchPoint = touchToNode(*this, *touch);
+    if (!drag.moved(touches)) return;
     switch (activeTool) {
         case kMedicine:
             moveMedicine();
@@ -114,12 +101,11 @@ void Care_View::onTouchesMoved(const std::vector<engine::Touch>& touches) {
 }
 
 void Care_View::moveMedicine() {
-    medicine->setPosition(touchPoint);
-    if (!meets(*medicine, *targetGlow)) return;
+    if (!drag.carry(*medicine)) return;
     medicineThumb->setOpacity(kMedicineUsed);
     openLips->runAction(act::repeat(act::sequence(act::show(), act::delay(0.2f), act::hide()), 2));
     activeTool = kNothing;
-    finger.release();
+    drag.dropped();
     targetGlow->setVisible(false);
     medicine->setPosition(designPoint(228.44f, 556.61f));
     medicine->runAction(
@@ -127,11 +113,10 @@ void Care_View::moveMedicine() {
 }
 
 void Care_View::moveHeadphones() {
-    headphonesThumb->setPosition(touchPoint);
-    if (!meets(*headphonesThumb, *targetGlow)) return;
+    if (!drag.carry(*headphonesThumb)) return;
     targetGlow->setVisible(false);
     activeTool = kNothing;
-    finger.release();
+    drag.dropped();
     // The tune for the baby stands in for the background music until the
     // step completes; it is not looped.
     audio().stopBackgroundMusic();
@@ -149,11 +134,10 @@ void Care_View::moveHeadphones() {
 }
 
 void Care_View::moveFood() {
-    eatingFood->setPosition(touchPoint);
-    if (!meets(*eatingFood, *targetGlow)) return;
+    if (!drag.carry(*eatingFood)) return;
     targetGlow->setVisible(false);
     activeTool = kNothing;
-    finger.release();
+    drag.dropped();
     eatingFood->setPosition(designPoint(266.38f, 585.55f));
     // Chewing: the mouth opens and closes three times.
     openLips->runAction(act::sequence(
@@ -179,25 +163,20 @@ void Care_View::moveFood() {
 
 void Care_View::onTouchesEnded(const std::vector<engine::Touch>& touches) {
     // Another finger lifting ends nothing of the carrying finger's drag.
-    const engine::Touch* touch = finger.pick(touches);
-    if (!touch) return;
-    finger.release();
-    touchPoint = touchToGL(*touch);
+    if (!drag.ended(touches)) return;
     engine::logDebug("ccp(%0.2f, %0.2f)", touchPoint.x, touchPoint.y);
+    // Let go short of her: each tool goes back where it was taken from.
     switch (activeTool) {
         case kMedicine:
             openLips->setVisible(false);
-            targetGlow->setVisible(false);
             medicine->setScale(0.f);
             break;
         case kHeadphones:
             headphonesThumb->setOpacity(255);
             headphonesThumb->setPosition(shelfPosition());
-            targetGlow->setVisible(false);
             break;
         case kFood:
             foodTaken = false;
-            targetGlow->setVisible(false);
             chopsticksBack->setVisible(true);
             chopsticksFront->setVisible(true);
             for (int k = 1; k <= 3; ++k) foodItems[size_t(k)]->setVisible(true);
@@ -206,6 +185,6 @@ void Care_View::onTouchesEnded(const std::vector<engine::Touch>& touches) {
         default:
             return;
     }
+    drag.letGo();
     activeTool = kNothing;
-    scheduleOnce(&Care_View::HandIndication, 0.3f);
 }

@@ -199,12 +199,6 @@ unsigned Care_View::PlaySound() {
     return ::PlaySound(praiseEffectId);
 }
 
-void Care_View::hideHand() {
-    handHint->stopAllActions();
-    handHint->setVisible(false);
-    unschedule(&Care_View::HandIndication);
-}
-
 void Care_View::HandIndication() {
     if (currentStep < 1 || currentStep > 4) return;
     // The hand's earlier wobble is not stopped here: every path that hides the

@@ -18,8 +18,8 @@
 #include "engine/scene/layer.hpp"
 #include "engine/scene/scene.hpp"
 #include "engine/scene/sprite.hpp"
-#include "game/kit/drag_finger.hpp"
 #include "game/kit/mother.hpp"
+#include "game/kit/tool_drag.hpp"
 
 class SettingPannel;
 
@@ -98,8 +98,9 @@ public:
     engine::Sprite* targetGlow = nullptr;
     engine::Sprite* handHint = nullptr;
 
-    // The finger that carries the tool.
-    DragFinger finger;
+    // The pick-up, the carry to the target and the let-go of the first
+    // three steps; the finger that picked a tool up alone moves it.
+    ToolDrag<Care_View> drag{*this};
     // From the headphones' drop until the step restores "Bg_Music.mp3": the
     // tune stands in for the background music and plays only once.
     bool tuneReplacesMusic = false;
@@ -107,8 +108,6 @@ public:
 private:
     void buildLayout();
     void buildChoicePanel();
-    // The hand stops, hides, and no pending hint will show it again.
-    void hideHand();
     // The branches of a touch that begins, first match wins: the pick-ups,
     // the book, the panel button. True when the handler ends there (a food
     // was picked up); otherwise the thumbs are tried next.

@@ -14,8 +14,8 @@
 #include "engine/scene/progress_bar.hpp"
 #include "engine/scene/scene.hpp"
 #include "engine/scene/sprite.hpp"
-#include "game/kit/drag_finger.hpp"
 #include "game/kit/mother.hpp"
+#include "game/kit/tool_drag.hpp"
 
 class SettingPannel;
 
@@ -99,7 +99,7 @@ private:
     void buildLayout();
     void fadeInThumbs();
 
-    void pickUp(int step);
+    void pickUp(int step, const engine::Touch& touch);
     // What each tool does once it meets the target (steps 1 to 6).
     void dropEffect(int step);
     void dropClothes();
@@ -117,5 +117,5 @@ private:
     void cleanUp(int step);
     void afterScanner();
 
-    DragFinger finger;
+    ToolDrag<CheckUp_View> drag{*this};
 };

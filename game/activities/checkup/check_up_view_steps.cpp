@@ -17,29 +17,22 @@ namespace act = engine::act;
 
 void CheckUp_View::onTouchesBegan(const std::vector<engine::Touch>& touches) {
     // A second finger landing while one carries a tool is not a new pick-up.
-    const engine::Touch* touch = finger.pickBegan(touches);
+    const engine::Touch* touch = drag.began(touches);
     if (!touch) return;
-    touchPoint = touchToNode(*this, *touch);
     for (int i = 1; i <= static_cast<int>(thumbImageNames.size()); ++i) {
         engine::Sprite* thumb = toolThumbs[size_t(i)];
         if (thumb->boundingBox().containsPoint(touchPoint) && thumb->numberOfRunningActions() == 0 &&
-            currentStep == i && !stepRunning) {
-            pickUp(i);
-            finger.hold(*touch);
-        }
+            currentStep == i && !stepRunning)
+            pickUp(i, *touch);
     }
     pumpCheck();
 }
 
-void CheckUp_View::pickUp(int step) {
+void CheckUp_View::pickUp(int step, const engine::Touch& touch) {
     engine::context().audio().playEffect("Button.mp3");
     engine::Sprite* thumb = toolThumbs[size_t(step)];
     thumb->setLocalZOrder(10);
-    // A hint never wobbles at a tool that is being carried.
-    handHint->stopAllActions();
-    unschedule(&CheckUp_View::HandIndication);
-    handHint->setVisible(false);
-    targetGlow->setVisible(true);
+    drag.pickUp(touch);
     activeTool = step;
     if (step == 1) return;  // the clothes' thumb itself is carried
     thumb->setScale(0.f);
@@ -50,16 +43,11 @@ void CheckUp_View::pickUp(int step) {
 
 void CheckUp_View::onTouchesMoved(const std::vector<engine::Touch>& touches) {
     // Only the finger that picked the tool up moves it.
-    const engine::Touch* touch = finger.pick(touches);
-    if (!touch) return;
-    touchPoint = touchToNode(*this, *touch);
-    if (activeTool < 1) return;
-
-    engine::Sprite* tool = carriedSprite(activeTool);
-    tool->setPosition(touchPoint);
+    if (!drag.moved(touches) || activeTool < 1) return;
+    const bool onTarget = drag.carry(*carriedSprite(activeTool));
     if (activeTool == kLastStep) {
         scan();
-    } else if (tool->boundingBox().intersectsRect(targetGlow->boundingBox())) {
+    } else if (onTarget) {
         const int step = activeTool;
         dropEffect(step);
         if (step == 1) {
@@ -68,26 +56,22 @@ void CheckUp_View::onTouchesMoved(const std::vector<engine::Touch>& touches) {
             activeTool = 0;
         }
     }
-    if (activeTool == 0) finger.release();
+    if (activeTool == 0) drag.dropped();
 }
 
 void CheckUp_View::onTouchesEnded(const std::vector<engine::Touch>& touches) {
     // Another finger lifting does not drop the tool.
-    const engine::Touch* touch = finger.pick(touches);
-    if (!touch) return;
-    touchPoint = touchToGL(*touch);
+    if (!drag.ended(touches)) return;
     engine::logDebug("ccp(%0.2f, %0.2f)", touchPoint.x, touchPoint.y);
     engine::logDebug("Moniter_bg->setPosition(ccp(POSX*%.2f,POSY*%.2f));", scanArea->getPositionX(),
                      scanArea->getPositionY());
     if (activeTool <= 0) return;
 
     // Lifted short of the target: everything goes back and the hint returns.
-    finger.release();
     engine::Sprite* thumb = toolThumbs[size_t(activeTool)];
     thumb->setPosition(toolHomes[size_t(activeTool)]);
     thumb->setLocalZOrder(2);
-    targetGlow->setVisible(false);
-    scheduleOnce(&CheckUp_View::HandIndication, 0.3f);
+    drag.letGo();
     activeTool = 0;
 
     if (currentStep < 2 || currentStep > kLastStep) return;

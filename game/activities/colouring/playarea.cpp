@@ -9,11 +9,11 @@
 #include "engine/base/random.hpp"
 #include "engine/core/context.hpp"
 #include "engine/core/director.hpp"
-#include "game/kit/ve_scroll_view.hpp"
 #include "game/app/globals.hpp"
 #include "game/app/layout.hpp"
 #include "game/kit/layer_kit.hpp"
 #include "game/kit/setting_pannel.hpp"
+#include "game/kit/ve_scroll_view.hpp"
 
 using engine::Vec2;
 namespace act = engine::act;
