@@ -1,4 +1,5 @@
-// The `tidewyn` executable: reads the command line, picks the desktop or the
+// The `tidewyn` executable: reads the command line, puts the game's platform
+// together (its words, SDL's audio and folders), picks the desktop or the
 // headless host and runs the game in it.
 #include <cstdio>
 #include <memory>
@@ -14,7 +15,9 @@
 #include "engine/host/headless/headless_host.hpp"
 #endif
 #include "engine/host/sdl/desktop_host.hpp"
+#include "engine/host/sdl/sdl_system.hpp"
 #include "game/app/game_application.hpp"
+#include "game/app/game_platform.hpp"
 
 #ifndef TW_DEFAULT_ASSET_DIR
 #define TW_DEFAULT_ASSET_DIR ""
@@ -28,26 +31,28 @@ int main(int argc, char** argv) {
     // some 15 MB of resident memory that nothing uses.
     mallopt(M_MMAP_THRESHOLD, 256 * 1024);
 #endif
+    engine::Platform platform = gamePlatform();
+    engine::useSdlSystem(platform, TW_DEFAULT_ASSET_DIR);
+    const char* program = platform.programName.c_str();
     engine::HostOptions options;
-    options.builtAssetDir = TW_DEFAULT_ASSET_DIR;
 #ifndef __EMSCRIPTEN__
     options.libraryLinesToLog = true;
 #endif
     std::string error;
     switch (engine::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc), options, error)) {
         case engine::ParseOutcome::Help:
-            std::fputs(engine::commandLineHelp(), stdout);
+            std::fputs(engine::commandLineHelp(platform.programName, platform.logFileName).c_str(), stdout);
             return 0;
         case engine::ParseOutcome::Error:
-            std::fprintf(stderr, "tidewyn: %s\n", error.c_str());
+            std::fprintf(stderr, "%s: %s\n", program, error.c_str());
             return 2;
         case engine::ParseOutcome::Run:
             break;
     }
     // A data folder the player named but the game cannot write in is an error
     // like a bad option: writing somewhere else instead would lose the picture.
-    if (!engine::prepareDataFolder(options.dataDir, options.dataDir, error)) {
-        std::fprintf(stderr, "tidewyn: %s\n", error.c_str());
+    if (!engine::prepareDataFolder(options.dataDir, platform, options.dataDir, error)) {
+        std::fprintf(stderr, "%s: %s\n", program, error.c_str());
         return 2;
     }
     const GameApplication::Start start =
@@ -55,9 +60,9 @@ int main(int argc, char** argv) {
     const auto makeGame = [start] { return std::make_unique<GameApplication>(start); };
 #ifdef __EMSCRIPTEN__
     // A page has its canvas and nothing else to draw into.
-    return engine::DesktopHost::run(options, makeGame);
+    return engine::DesktopHost::run(platform, options, makeGame);
 #else
-    return options.headless ? engine::HeadlessHost::run(options, makeGame)
-                            : engine::DesktopHost::run(options, makeGame);
+    return options.headless ? engine::HeadlessHost::run(platform, options, makeGame)
+                            : engine::DesktopHost::run(platform, options, makeGame);
 #endif
 }

@@ -27,9 +27,11 @@
 #include "engine/host/headless/headless_gl_context.hpp"
 #include "engine/host/host_dialogs.hpp"
 #include "engine/host/host_session.hpp"
+#include "engine/host/sdl/sdl_system.hpp"
 #include "engine/render/gl/gl_framebuffer.hpp"
 #include "engine/render/gl/gl_renderer.hpp"
 #include "game/app/game_application.hpp"
+#include "game/app/game_platform.hpp"
 
 namespace {
 
@@ -58,12 +60,13 @@ engine::PixelImage gameFirstFrame(const std::string& dataDir, double& seconds) {
     renderer->warmUp(window.framebuffer(), kW, kH);
     engine::PixelImage shown;
     {
+        engine::Platform platform = gamePlatform();
+        engine::useSdlSystem(platform, packDir());
         engine::HostOptions options;
-        options.builtAssetDir = packDir();
         options.dataDir = dataDir;
         options.headless = true;
         engine::LoggingDialogs dialogs;
-        engine::HostSession session(options, renderer.get(), dialogs);
+        engine::HostSession session(platform, options, renderer.get(), dialogs);
         session.context().log().setEcho(false);
         session.setFrameSize(kW, kH);
         session.launch([] { return std::make_unique<GameApplication>(); });

@@ -1,7 +1,7 @@
 // The page around the game: reads the query, shows the loading bar, starts
 // sound on the first touch, keeps a history entry for the back gesture,
 // offers the shared picture, and gives tests a window onto the game
-// (window.tidewyn). The game's side is engine/host/sdl/web_page.cpp.
+// (window.tidewyn). The game's side is engine/host/web/web_page.cpp.
 //
 // Query options (each optional):
 //   ?letterbox        keep the design frame's shape, with black bars (default: fill the window)
@@ -90,7 +90,7 @@
     if (!armed) return;
     armed = false;
     if (!page) return;
-    Module._tidewyn_back();
+    Module._page_back();
     tidewyn.backs += 1;
     armBack();
   });
@@ -156,14 +156,14 @@
     shots: [],
     offered: [],
     backs: 0,
-    frames: () => (page ? Module._tidewyn_frames(page) : 0),
+    frames: () => (page ? Module._page_frames(page) : 0),
     // Runs no game step past frame n (n < 0: run freely).
-    holdAt: (n) => page && Module._tidewyn_hold_at(page, n),
+    holdAt: (n) => page && Module._page_hold_at(page, n),
     sound: function () {
       const ctx = audioContext();
       return {
-        effects: page ? Module._tidewyn_effects_started(page) : 0,
-        music: page ? Module._tidewyn_music_started(page) : 0,
+        effects: page ? Module._page_effects_started(page) : 0,
+        music: page ? Module._page_music_started(page) : 0,
         context: ctx ? ctx.state : 'none',
         heard: heard,
       };
@@ -217,19 +217,19 @@
       // main() has returned or handed its frames to the browser.
       if (!page) problem(lastLines.join('\n') || 'It stopped before its first frame.');
     }],
-    tidewynReady: function (pointer) {
+    pageReady: function (pointer) {
       page = pointer;
       tidewyn.ready = true;
     },
-    tidewynFirstFrame: function () {
+    pageFirstFrame: function () {
       tidewyn.firstFrameMs = Math.round(performance.now() - started);
       loading.classList.add('done');
       console.log('page: first frame after ' + tidewyn.firstFrameMs + ' ms');
     },
-    tidewynShot: (path) => tidewyn.shots.push(path.split('/').pop().replace(/\.png$/, '')),
-    tidewynOffer: offerPicture,
-    tidewynExitAsked: exitAsked,
-    tidewynEnded: function () {
+    pageShot: (path) => tidewyn.shots.push(path.split('/').pop().replace(/\.png$/, '')),
+    pageOffer: offerPicture,
+    pageExitAsked: exitAsked,
+    pageEnded: function () {
       tidewyn.ended = true;
     },
   };

@@ -2,7 +2,7 @@
 // The temporary files being written right now, where a signal handler can
 // remove them: a fixed table that it reads without a lock or an allocation.
 // A run stopped by a second signal (the first lets the writes finish) leaves
-// no half-written "Image_Save.png.XXXXXX" behind.
+// no half-written "PICTURE.png.XXXXXX" behind.
 #include <string>
 
 namespace engine {

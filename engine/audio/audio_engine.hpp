@@ -29,6 +29,15 @@ public:
     virtual void setBackgroundMusicVolume(float v) = 0;
     virtual float getBackgroundMusicVolume() const = 0;
     virtual bool isBackgroundMusicPlaying() const = 0;
+
+    // What a host tells a backend that plays on a device, and asks it.
+    // Host time in seconds since the last call (a closed device is tried again).
+    virtual void update(double /*seconds*/) {}
+    // The host saw the output device go away.
+    virtual void deviceLost() {}
+    // Effects and music tracks that really started playing.
+    virtual unsigned effectsStarted() const { return 0; }
+    virtual unsigned musicStarted() const { return 0; }
 };
 
 }  // namespace engine

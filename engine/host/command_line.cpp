@@ -25,10 +25,13 @@ bool parseWindow(const std::string& s, int& w, int& h) {
 
 }  // namespace
 
-const char* commandLineHelp() {
-    return "usage: tidewyn [options]\n"
+std::string commandLineHelp(const std::string& program, const std::string& logFile) {
+    return "usage: " + program +
+           " [options]\n"
            "  --assets DIR     look for images and sounds in DIR before the built pack\n"
-           "  --data-dir DIR   where the game writes its picture and tidewyn.log (default: your data "
+           "  --data-dir DIR   where the game writes its picture and " +
+           logFile +
+           " (default: your data "
            "folder)\n"
            "  --window WxH     window size in pixels (default 1024x768; shrunk to fit the screen)\n"
            "  --fullscreen     start in desktop fullscreen (F11 toggles)\n"
@@ -42,7 +45,9 @@ const char* commandLineHelp() {
            "                   after an hour of game time unless this is given)\n"
            "  --finish-frames  headless: finish every frame before the next (for timing)\n"
            "  --mute           start with sound and music switched off (the settings row turns them on)\n"
-           "  --verbose        also print the game's debug lines (they always go to tidewyn.log)\n"
+           "  --verbose        also print the game's debug lines (they always go to " +
+           logFile +
+           ")\n"
            "  --help           this text\n";
 }
 

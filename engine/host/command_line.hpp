@@ -1,6 +1,6 @@
 #pragma once
 // The executable's command line:
-//   tidewyn [--assets DIR] [--data-dir DIR] [--window WxH] [--fullscreen]
+//   PROGRAM [--assets DIR] [--data-dir DIR] [--window WxH] [--fullscreen]
 //           [--letterbox] [--headless] [--script FILE] [--record FILE]
 //           [--shots DIR] [--seed N] [--max-frames N] [--finish-frames]
 //           [--mute] [--verbose] [--help]
@@ -39,8 +39,6 @@ struct HostOptions {
     // What the libraries print on stderr goes into the log (ThirdPartyLines);
     // set by the executable, never in a test's own process.
     bool libraryLinesToLog = false;
-    // Where the build put the asset pack (searched last); set by the executable.
-    std::string builtAssetDir;
 };
 
 // A scripted run that is still going after an hour of game time is stuck:
@@ -54,6 +52,7 @@ enum class ParseOutcome { Run, Help, Error };
 
 // `args` without the program name. On Error, `error` holds one line.
 ParseOutcome parseCommandLine(const std::vector<std::string>& args, HostOptions& out, std::string& error);
-const char* commandLineHelp();
+// The options, for a program of that name that logs into `logFile`.
+std::string commandLineHelp(const std::string& program, const std::string& logFile);
 
 }  // namespace engine

@@ -1,6 +1,5 @@
 #include "engine/host/data_folder.hpp"
 
-#include <SDL.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -29,8 +28,8 @@ std::string absolute(const std::string& dir) {
 }
 
 // A folder can exist and still refuse files (read-only, full, not ours).
-bool canWriteIn(const std::string& dir, std::string& why) {
-    std::string probe = withSlash(dir) + ".tidewyn-write-test-XXXXXX";
+bool canWriteIn(const std::string& dir, const std::string& program, std::string& why) {
+    std::string probe = withSlash(dir) + "." + program + "-write-test-XXXXXX";
     const int fd = mkstemp(probe.data());
     if (fd < 0) {
         why = std::strerror(errno);
@@ -41,7 +40,7 @@ bool canWriteIn(const std::string& dir, std::string& why) {
     return true;
 }
 
-bool usable(const std::string& dir, std::string& error) {
+bool usable(const std::string& dir, const std::string& program, std::string& error) {
     std::error_code ec;
     const bool existed = fs::exists(dir, ec);
     if (existed && !fs::is_directory(dir, ec)) {
@@ -57,7 +56,7 @@ bool usable(const std::string& dir, std::string& error) {
         }
     }
     std::string why;
-    if (!canWriteIn(dir, why)) {
+    if (!canWriteIn(dir, program, why)) {
         error = "cannot write in the data folder " + dir + " (" + why + ")";
         return false;
     }
@@ -66,21 +65,19 @@ bool usable(const std::string& dir, std::string& error) {
 
 }  // namespace
 
-bool prepareDataFolder(const std::string& requested, std::string& path, std::string& error) {
+bool prepareDataFolder(const std::string& requested, const Platform& platform, std::string& path,
+                       std::string& error) {
+    const std::string& program = platform.programName;
     if (!requested.empty()) {
-        if (!usable(requested, error)) return false;
+        if (!usable(requested, program, error)) return false;
         path = absolute(requested);
         return true;
     }
-    std::string dir;
-    if (char* pref = SDL_GetPrefPath("tidewyn", "tidewyn")) {
-        dir = pref;
-        SDL_free(pref);
-    }
     std::string why;
-    if (dir.empty() || !usable(dir, why)) {
-        log("host: no per-user data folder (%s); writing into the current folder",
-            why.empty() ? SDL_GetError() : why.c_str());
+    std::string dir = platform.userDataFolder ? platform.userDataFolder(why) : "";
+    if (dir.empty() && why.empty()) why = "the platform has none";
+    if (dir.empty() || !usable(dir, program, why)) {
+        log("host: no per-user data folder (%s); writing into the current folder", why.c_str());
         dir = ".";
     }
     path = absolute(dir);

@@ -1,6 +1,5 @@
 #include "engine/host/host_session.hpp"
 
-#include <SDL.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -9,7 +8,7 @@
 #include <filesystem>
 
 #include "engine/assets/file_utils.hpp"
-#include "engine/audio/sdl/sdl_mixer_audio_engine.hpp"
+#include "engine/audio/audio_engine.hpp"
 #include "engine/base/live_objects.hpp"
 #include "engine/base/log.hpp"
 #include "engine/base/random.hpp"
@@ -40,29 +39,43 @@ std::string withSlash(std::string dir) {
 }
 
 // Tells one run's lines from the next (and from another game's on the same folder).
-std::string runHeader() {
+std::string runHeader(const std::string& program) {
     char when[64] = "";
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     if (localtime_r(&now, &local)) std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S", &local);
-    return std::string("--- tidewyn run, process ") + std::to_string(::getpid()) + ", " + when + " ---";
+    return "--- " + program + " run, process " + std::to_string(::getpid()) + ", " + when + " ---";
+}
+
+// The share dialog's text with the picture's path in its place.
+std::string withPath(std::string text, const std::string& path) {
+    const std::string mark = "{path}";
+    if (const size_t at = text.find(mark); at != std::string::npos) text.replace(at, mark.size(), path);
+    return text;
 }
 
 }  // namespace
 
-HostSession::HostSession(const HostOptions& options, RenderDevice* device, HostDialogs& dialogs)
-    : context_(std::make_unique<Context>()), dialogs_(dialogs), letterbox_(options.letterbox) {
+HostSession::HostSession(const Platform& platform, const HostOptions& options, RenderDevice* device,
+                         HostDialogs& dialogs)
+    : platform_(platform),
+      context_(std::make_unique<Context>()),
+      dialogs_(dialogs),
+      letterbox_(options.letterbox) {
     scope_.emplace(*context_);
     context_->log().setEchoLevel(options.verbose ? LogLevel::Debug : LogLevel::Warning);
     touches_ = std::make_unique<TouchTracker>(context_->director());
     context_->setRenderDevice(device);
     if (device) LeakCheck::keepGlDriverMapped();
+    if (platform_.reader) context_->files().setReader(platform_.reader);
     setUpDataFolder(options);
-    if (options.libraryLinesToLog) ownsLibraryLines_ = ThirdPartyLines::start();
+    if (options.libraryLinesToLog) {
+        ownsLibraryLines_ = ThirdPartyLines::start(platform_.programName + ": ");
+        if (ownsLibraryLines_ && platform_.routeLibraryLog) platform_.routeLibraryLog(&ThirdPartyLines::note);
+    }
     setUpSearchPaths(options);
-    auto audio = std::make_unique<SdlMixerAudioEngine>();
-    audio_ = audio.get();
-    context_->setAudio(std::move(audio));
+    if (platform_.makeAudio)
+        if (std::unique_ptr<AudioEngine> audio = platform_.makeAudio()) context_->setAudio(std::move(audio));
     context_->random().seed(options.seed.value_or(1));
     registerServices();
 }
@@ -73,6 +86,7 @@ HostSession::~HostSession() {
     touches_.reset();
     if (ownsLibraryLines_) {
         ThirdPartyLines::takeInto(context_->log(), true);
+        if (platform_.routeLibraryLog) platform_.routeLibraryLog(nullptr);
         ThirdPartyLines::stop();
     }
     const LogLevel echo = context_->log().echoLevel();
@@ -96,19 +110,24 @@ Director& HostSession::director() {
     return context_->director();
 }
 
+AudioEngine& HostSession::audio() {
+    return context_->audio();
+}
+
 void HostSession::setUpDataFolder(const HostOptions& options) {
     // The executable checked the player's folder already (an unusable one
     // stops it); here a failure only leaves the game without one.
     std::string path, error;
-    if (!prepareDataFolder(options.dataDir, path, error)) {
+    if (!prepareDataFolder(options.dataDir, platform_, path, error)) {
         log("host: %s; the picture cannot be saved", error.c_str());
         return;
     }
     context_->files().setWritablePath(path);
+    if (platform_.logFileName.empty()) return;
     // Every run's lines, debug ones included, after a line of its own.
-    const std::string logPath = path + kLogFileName;
+    const std::string logPath = path + platform_.logFileName;
     std::string why;
-    if (!context_->log().openFile(logPath, runHeader(), &why))
+    if (!context_->log().openFile(logPath, runHeader(platform_.programName), &why))
         log("host: cannot write the log file %s (%s)", logPath.c_str(), why.c_str());
 }
 
@@ -128,41 +147,40 @@ void HostSession::setUpSearchPaths(const HostOptions& options) {
             log("host: asset folder %s does not exist", options.assetOverrideDir.c_str());
         addIfThere(options.assetOverrideDir);
     }
-    // Beside the executable (an installed game), then the build tree's pack.
-    if (char* base = SDL_GetBasePath()) {
-        const std::string exeDir = base;
-        SDL_free(base);
-        addIfThere(exeDir + "../assets");
-        addIfThere(exeDir + "assets");
-    }
-    addIfThere(options.builtAssetDir);
+    for (const std::string& dir : platform_.assetDirs) addIfThere(dir);
     if (dirs.empty()) log("host: no asset folder found; every image will be a placeholder");
     context_->files().setSearchPaths(dirs);
 }
 
 void HostSession::registerServices() {
-    HostServices& host = context_->host();
-    host.registerService("showFullAd",
-                         [] { logInfo("host: full-screen advertisement asked (none on this host)"); });
-    host.registerService("moreApps", [] { logInfo("host: more apps page asked (none on this host)"); });
+    const Platform::Services& names = platform_.services;
+    const auto offer = [this](const std::string& name, std::function<void()> fn) {
+        if (!name.empty()) context_->host().registerService(name, std::move(fn));
+    };
+    offer(names.fullScreenAd, [] { logInfo("host: full-screen advertisement asked (none on this host)"); });
+    offer(names.appsPage, [] { logInfo("host: more apps page asked (none on this host)"); });
     // Dialogs wait for the end of the frame: the caller returns at once.
-    host.registerService("showExitDialog", [this] { exitDialogPending_ = true; });
-    host.registerService("ShowShareDailog", [this] { shareDialogPending_ = true; });
+    offer(names.exitDialog, [this] { exitDialogPending_ = true; });
+    offer(names.shareDialog, [this] { shareDialogPending_ = true; });
+}
+
+std::string HostSession::sharePicturePath() const {
+    return context_->files().getWritablePath() + platform_.sharePicture;
 }
 
 void HostSession::showPendingDialogs() {
+    const Platform::Dialogs& say = platform_.dialogs;
     if (exitDialogPending_) {
         exitDialogPending_ = false;
-        if (dialogs_.askYesNo("Tidewyn Vaskel Checkup", "Do you want to leave the game?", "Yes", "No")) {
+        if (dialogs_.askYesNo(platform_.title, say.exitText, say.exitYes, say.exitNo)) {
             logInfo("host: leaving on the player's request");
             quit_ = true;
         }
     }
     if (shareDialogPending_) {
         shareDialogPending_ = false;
-        const std::string path = context_->files().getWritablePath() + "Image_Save.png";
-        if (dialogs_.askYesNo("Your picture", "Your picture was saved as\n" + path + "\n\nOpen it now?",
-                              "Open", "Close"))
+        const std::string path = sharePicturePath();
+        if (dialogs_.askYesNo(say.shareTitle, withPath(say.shareText, path), say.shareOpen, say.shareClose))
             dialogs_.openFile(path);
     }
 }
@@ -191,7 +209,7 @@ void HostSession::mouseWheel(Vec2 view, Vec2 notches) {
 void HostSession::step() {
     ++steps_;
     if (ownsLibraryLines_) ThirdPartyLines::takeInto(context_->log());
-    if (audio_) audio_->update(kStep);
+    context_->audio().update(kStep);
     if (!director().isAnimating()) return;
     touches_->frameStarts();
     director().tick();

@@ -12,14 +12,15 @@
 #include "engine/core/context.hpp"
 #include "engine/host/application.hpp"
 #include "engine/host/command_line.hpp"
+#include "engine/host/platform.hpp"
 #include "engine/host/touch_tracker.hpp"
 
 namespace engine {
 
+class AudioEngine;
 class GlRenderer;
 class HostDialogs;
 class Scene;
-class SdlMixerAudioEngine;
 class Director;
 
 using ApplicationFactory = std::function<std::unique_ptr<Application>()>;
@@ -27,13 +28,12 @@ using ApplicationFactory = std::function<std::unique_ptr<Application>()>;
 class HostSession {
 public:
     static constexpr double kStep = 1.0 / 60.0;
-    // In the data folder: every line of the last run's log.
-    static constexpr const char* kLogFileName = "tidewyn.log";
 
-    // Sets up the data folder and the log file in it, search paths, the audio
-    // engine, the random seed and the four services; `device` may be null (no
-    // drawing).
-    HostSession(const HostOptions& options, RenderDevice* device, HostDialogs& dialogs);
+    // Sets up the file reader, the data folder and the log file in it, search
+    // paths, the audio engine, the random seed and the four services, all as
+    // `platform` has them; `device` may be null (no drawing).
+    HostSession(const Platform& platform, const HostOptions& options, RenderDevice* device,
+                HostDialogs& dialogs);
     ~HostSession();
     HostSession(const HostSession&) = delete;
     HostSession& operator=(const HostSession&) = delete;
@@ -49,7 +49,8 @@ public:
     Context& context() { return *context_; }
     Director& director();
     TouchTracker& touches() { return *touches_; }
-    SdlMixerAudioEngine* audio() { return audio_; }
+    AudioEngine& audio();
+    const Platform& platform() const { return platform_; }
 
     // One fixed frame (no time passes in the game while in the background);
     // resting touches report their place first.
@@ -69,6 +70,8 @@ public:
 
     // Dialogs asked for during a frame are shown between frames.
     void showPendingDialogs();
+    // Where the share service finds the picture the game saved.
+    std::string sharePicturePath() const;
     bool quitRequested() const { return quit_; }
     void requestQuit() { quit_ = true; }
 
@@ -80,12 +83,12 @@ private:
     void registerServices();
     void noteRunningScene();
 
+    Platform platform_;
     std::unique_ptr<Context> context_;
     std::optional<ContextScope> scope_;
     std::unique_ptr<TouchTracker> touches_;
     std::unique_ptr<Application> app_;
     HostDialogs& dialogs_;
-    SdlMixerAudioEngine* audio_ = nullptr;
     bool letterbox_ = false;
     bool ownsLibraryLines_ = false;
     uint64_t steps_ = 0;

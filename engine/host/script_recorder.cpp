@@ -6,13 +6,14 @@
 
 namespace engine {
 
-bool ScriptRecorder::open(const std::string& path, uint32_t seed, std::string& error) {
+bool ScriptRecorder::open(const std::string& path, uint32_t seed, const std::string& program,
+                          std::string& error) {
     out_.open(path, std::ios::out | std::ios::trunc);
     if (!out_) {
         error = "cannot write the recording to " + path;
         return false;
     }
-    out_ << "# recorded session; replay with: tidewyn --headless --script " << path << "\n";
+    out_ << "# recorded session; replay with: " << program << " --headless --script " << path << "\n";
     out_ << "seed " << seed << "\n";
     return true;
 }

@@ -13,8 +13,9 @@ namespace engine {
 
 class ScriptRecorder {
 public:
-    // False (with `error`) when the file cannot be written.
-    bool open(const std::string& path, uint32_t seed, std::string& error);
+    // False (with `error`) when the file cannot be written. The first line
+    // says how `program` replays it.
+    bool open(const std::string& path, uint32_t seed, const std::string& program, std::string& error);
     bool isOpen() const { return out_.is_open(); }
     // `what` is "down", "move" or "up"; `scriptPos` already in script pixels.
     void touch(uint64_t frame, const char* what, int id, Vec2 scriptPos);

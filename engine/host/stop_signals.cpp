@@ -1,7 +1,5 @@
 #include "engine/host/stop_signals.hpp"
 
-#include <SDL.h>
-
 #include <csignal>
 
 #include "engine/assets/temp_files.hpp"
@@ -29,7 +27,6 @@ extern "C" void noteStopSignal(int signal) {
 }  // namespace
 
 void StopSignals::install() {
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     struct sigaction action {};
     action.sa_handler = noteStopSignal;
     action.sa_flags = SA_RESTART;

@@ -8,9 +8,8 @@ namespace engine {
 
 class StopSignals {
 public:
-    // Installs the handlers for the three signals, and tells SDL (which would turn
-    // them into a quit event that a headless run never reads) to leave them be.
-    // Call before SDL is initialised.
+    // Installs the handlers for the three signals. A host on a library that
+    // takes them for itself tells it to leave them be.
     static void install();
     // The first stop signal that arrived, or 0.
     static int caught();

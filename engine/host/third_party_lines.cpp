@@ -1,6 +1,5 @@
 #include "engine/host/third_party_lines.hpp"
 
-#include <SDL.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -35,8 +34,7 @@ struct Capture {
     std::FILE* terminalFile = nullptr;
     std::thread reader;
     bool running = false;
-    SDL_LogOutputFunction sdlOutput = nullptr;
-    void* sdlOutputData = nullptr;
+    std::string ownPrefix;
     // Limits, on the engine's thread only.
     std::string last;
     size_t repeats = 0;
@@ -68,13 +66,9 @@ void readLines(int fd) {
     if (!pending.empty()) ThirdPartyLines::note(pending);
 }
 
-void sdlLog(void*, int, SDL_LogPriority priority, const char* message) {
-    if (priority >= SDL_LOG_PRIORITY_WARN) ThirdPartyLines::note(std::string("SDL: ") + message);
-}
-
 }  // namespace
 
-bool ThirdPartyLines::start() {
+bool ThirdPartyLines::start(const std::string& ownPrefix) {
     Capture& c = capture();
     if (c.running) return true;
     int fds[2];
@@ -91,16 +85,13 @@ bool ThirdPartyLines::start() {
     ::fcntl(fds[0], F_SETFD, FD_CLOEXEC);
     c.terminal = terminal;
     c.readEnd = fds[0];
+    c.ownPrefix = ownPrefix;
     c.terminalFile = ::fdopen(::fcntl(terminal, F_DUPFD_CLOEXEC, 3), "w");
     if (c.terminalFile) setLogTerminal(c.terminalFile);
 #ifdef TW_SANITIZER_REPORTS
     __sanitizer_set_report_fd(reinterpret_cast<void*>(static_cast<intptr_t>(terminal)));
 #endif
     c.reader = std::thread(readLines, c.readEnd);
-    // SDL keeps most of its categories' warnings to itself unless asked.
-    SDL_LogSetAllPriority(SDL_LOG_PRIORITY_WARN);
-    SDL_LogGetOutputFunction(&c.sdlOutput, &c.sdlOutputData);
-    SDL_LogSetOutputFunction(sdlLog, nullptr);
     c.running = true;
     return true;
 }
@@ -108,8 +99,6 @@ bool ThirdPartyLines::start() {
 void ThirdPartyLines::stop() {
     Capture& c = capture();
     if (!c.running) return;
-    SDL_LogSetOutputFunction(c.sdlOutput, c.sdlOutputData);
-    SDL_LogResetPriorities();
     std::fflush(stderr);
     // The pipe's last writer goes: the reader sees its end.
     ::dup2(c.terminal, 2);
@@ -136,9 +125,9 @@ bool ThirdPartyLines::running() {
 
 void ThirdPartyLines::note(const std::string& line) {
     Capture& c = capture();
-    // The game's own lines for the terminal ("tidewyn: screenshot saved as ...")
-    // go on to it as they were.
-    if (line.rfind("tidewyn: ", 0) == 0 && c.terminalFile) {
+    // The program's own lines for the terminal ("NAME: screenshot saved as
+    // ...") go on to it as they were.
+    if (!c.ownPrefix.empty() && line.rfind(c.ownPrefix, 0) == 0 && c.terminalFile) {
         std::fprintf(c.terminalFile, "%s\n", line.c_str());
         std::fflush(c.terminalFile);
         return;

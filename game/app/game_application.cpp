@@ -4,6 +4,7 @@
 #include "engine/core/context.hpp"
 #include "engine/core/director.hpp"
 #include "engine/host/host_services.hpp"
+#include "game/app/game_platform.hpp"
 #include "game/app/globals.hpp"
 #include "game/app/scene_registry.hpp"
 
@@ -50,17 +51,17 @@ void GameApplication::applicationWillEnterForeground() {
 
 // The host answers nothing back; a service it lacks is skipped by the registry.
 void GameApplication::ShowFullAd() {
-    engine::context().host().call("showFullAd");
+    engine::context().host().call(game_services::kFullScreenAd);
 }
 
 void GameApplication::MoreApps() {
-    engine::context().host().call("moreApps");
+    engine::context().host().call(game_services::kMoreApps);
 }
 
 void GameApplication::ExitPopUp() {
-    engine::context().host().call("showExitDialog");
+    engine::context().host().call(game_services::kExitDialog);
 }
 
 void GameApplication::ShowShareDailog() {
-    engine::context().host().call("ShowShareDailog");
+    engine::context().host().call(game_services::kShareDialog);
 }

@@ -54,18 +54,16 @@ public:
     float getBackgroundMusicVolume() const override { return musicVolume_; }
     bool isBackgroundMusicPlaying() const override;
 
-    // Host time in seconds since the last call; retries a closed device.
-    void update(double seconds);
-    // The host saw the output device go away.
-    void deviceLost();
+    void update(double seconds) override;
+    void deviceLost() override;
     bool deviceOpen() const { return open_; }
     // Whether the effect with this id is audible now (tests).
     bool isEffectPlaying(unsigned id) const;
     // Decoded effects held (tests).
     size_t cachedEffects() const { return chunks_.size(); }
-    // Effects and music tracks the mixer really started (the browser page shows them).
-    unsigned effectsStarted() const { return effectsStarted_; }
-    unsigned musicStarted() const { return musicStarted_; }
+    // The browser page shows them.
+    unsigned effectsStarted() const override { return effectsStarted_; }
+    unsigned musicStarted() const override { return musicStarted_; }
 
     // Longest effect decoded (some 10 MB of samples at the device's rate), and
     // the largest effect file read. Music streams, at any length.

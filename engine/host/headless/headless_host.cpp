@@ -69,12 +69,13 @@ private:
 
 }  // namespace
 
-int HeadlessHost::run(const HostOptions& options, const ApplicationFactory& makeApp) {
+int HeadlessHost::run(const Platform& platform, const HostOptions& options,
+                      const ApplicationFactory& makeApp) {
     InputScript script;
     if (!options.scriptFile.empty()) {
         std::string error;
         if (!InputScript::load(options.scriptFile, script, error)) {
-            std::fprintf(stderr, "tidewyn: %s\n", error.c_str());
+            std::fprintf(stderr, "%s: %s\n", platform.programName.c_str(), error.c_str());
             return 2;
         }
     } else {
@@ -85,6 +86,8 @@ int HeadlessHost::run(const HostOptions& options, const ApplicationFactory& make
     // Real decoding into a device that plays nowhere.
     SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
     StopSignals::install();
+    // Else SDL's audio start turns them into a quit event that nothing here reads.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
 
     const int w = options.windowWidth, h = options.windowHeight;
     std::string glError;
@@ -101,7 +104,8 @@ int HeadlessHost::run(const HostOptions& options, const ApplicationFactory& make
         }
     }
     if (!renderer)
-        std::fprintf(stderr, "tidewyn: headless: no GLES2 (%s); running without drawing\n", glError.c_str());
+        std::fprintf(stderr, "%s: headless: no GLES2 (%s); running without drawing\n",
+                     platform.programName.c_str(), glError.c_str());
     if (renderer) renderer->warmUp(window->framebuffer(), w, h);
 
     std::error_code ec;
@@ -110,7 +114,7 @@ int HeadlessHost::run(const HostOptions& options, const ApplicationFactory& make
     int code = 0;
     {
         LoggingDialogs dialogs;
-        HostSession session(options, renderer.get(), dialogs);
+        HostSession session(platform, options, renderer.get(), dialogs);
         session.setFrameSize(w, h);
         if (renderer)
             logInfo("host: headless, %s on an EGL %s context, %dx%d", renderer->deviceName().c_str(),

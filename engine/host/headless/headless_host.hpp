@@ -16,7 +16,7 @@ class HeadlessHost {
 public:
     // Game time run when there is no script.
     static constexpr double kDefaultSeconds = 5.0;
-    static int run(const HostOptions& options, const ApplicationFactory& makeApp);
+    static int run(const Platform& platform, const HostOptions& options, const ApplicationFactory& makeApp);
 };
 
 }  // namespace engine

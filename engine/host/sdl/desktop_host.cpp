@@ -35,31 +35,30 @@ namespace engine {
 
 namespace {
 
-// The window's icon: a picture from the pack, so it is the game's own art
-// whatever folder the pack was found in.
-constexpr const char* kIconImage = "fish_1.png";
-
 // Most a side of the icon handed to the window system: X takes a picture in
 // one request of limited size (a 2048x2048 one ended the game before its
 // first frame), and no title bar shows more.
 constexpr int kMaxIconSide = 256;
 
-void setWindowIcon(SDL_Window* window, const FileUtils& files) {
-    const std::string path = files.fullPathForFilename(kIconImage);
+// The window's icon is a picture from the pack, so it is the game's own art
+// whatever folder the pack was found in.
+void setWindowIcon(SDL_Window* window, const FileUtils& files, const std::string& name) {
+    if (name.empty()) return;
+    const std::string path = files.fullPathForFilename(name);
     if (path.empty()) {
-        log("host: no window icon (%s not found)", kIconImage);
+        log("host: no window icon (%s not found)", name.c_str());
         return;
     }
     RgbaImage decoded;
     std::string why;
     if (!decodeImage(*files.reader(), path, decoded, why)) {
-        log("host: no window icon (%s: %s)", kIconImage, why.c_str());
+        log("host: no window icon (%s: %s)", name.c_str(), why.c_str());
         return;
     }
     RgbaImage image = shrinkToFit(decoded, kMaxIconSide);
     if (image.width != decoded.width)
-        logInfo("host: window icon %s shrunk from %dx%d to %dx%d", kIconImage, decoded.width, decoded.height,
-                image.width, image.height);
+        logInfo("host: window icon %s shrunk from %dx%d to %dx%d", name.c_str(), decoded.width,
+                decoded.height, image.width, image.height);
     SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(image.pixels.data(), image.width, image.height, 32,
                                                            image.width * 4, SDL_PIXELFORMAT_RGBA32);
     if (!icon) return;
@@ -101,24 +100,28 @@ WindowFit fitToScreen(SDL_Window* window, int width, int height) {
 
 }  // namespace
 
-int DesktopHost::run(const HostOptions& options, const ApplicationFactory& makeApp) {
+int DesktopHost::run(const Platform& platform, const HostOptions& options,
+                     const ApplicationFactory& makeApp) {
+    const char* program = platform.programName.c_str();
     std::optional<InputScript> script;
     if (!options.scriptFile.empty()) {
         std::string error;
         script.emplace();
         if (!InputScript::load(options.scriptFile, *script, error)) {
-            std::fprintf(stderr, "tidewyn: %s\n", error.c_str());
+            std::fprintf(stderr, "%s: %s\n", program, error.c_str());
             return 2;
         }
     }
     StopSignals::install();
+    // Else SDL turns them into a quit event, and a second one would not end the run.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     // The click that brings the window back to the front is the child's
     // first touch, not one for the window manager alone.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        std::fprintf(stderr, "tidewyn: no window system (%s); try --headless\n", SDL_GetError());
+        std::fprintf(stderr, "%s: no window system (%s); try --headless\n", program, SDL_GetError());
         return 1;
     }
     SdlQuitGuard sdl;
@@ -132,10 +135,10 @@ int DesktopHost::run(const HostOptions& options, const ApplicationFactory& makeA
     const int x = first.shrunk ? first.x : static_cast<int>(SDL_WINDOWPOS_CENTERED);
     const int y = first.shrunk ? first.y : static_cast<int>(SDL_WINDOWPOS_CENTERED);
     SdlWindowHandle windowHandle{
-        SDL_CreateWindow("Tidewyn Vaskel Checkup", x, y, first.width, first.height, flags)};
+        SDL_CreateWindow(platform.title.c_str(), x, y, first.width, first.height, flags)};
     SDL_Window* window = windowHandle.window;
     if (!window) {
-        std::fprintf(stderr, "tidewyn: cannot open a window (%s)\n", SDL_GetError());
+        std::fprintf(stderr, "%s: cannot open a window (%s)\n", program, SDL_GetError());
         return 1;
     }
     SDL_SetWindowMinimumSize(window, WindowFit::kMinWidth, WindowFit::kMinHeight);
@@ -148,7 +151,7 @@ int DesktopHost::run(const HostOptions& options, const ApplicationFactory& makeA
     }
     SdlGlContextHandle glContext{SDL_GL_CreateContext(window)};
     if (!glContext.context) {
-        std::fprintf(stderr, "tidewyn: no OpenGL ES 2.0 context (%s)\n", SDL_GetError());
+        std::fprintf(stderr, "%s: no OpenGL ES 2.0 context (%s)\n", program, SDL_GetError());
         return 1;
     }
     if (SDL_GL_SetSwapInterval(1) != 0) SDL_GL_SetSwapInterval(0);
@@ -164,15 +167,15 @@ int DesktopHost::run(const HostOptions& options, const ApplicationFactory& makeA
         SdlDialogs windowDialogs(window);
         LoggingDialogs scriptDialogs;
         HostDialogs& dialogs = script ? static_cast<HostDialogs&>(scriptDialogs) : windowDialogs;
-        HostSession session(options, renderer.ok() ? &renderer : nullptr, dialogs);
+        HostSession session(platform, options, renderer.ok() ? &renderer : nullptr, dialogs);
         logInfo("host: window on the %s video driver, %s, drawable %dx%d", SDL_GetCurrentVideoDriver(),
                 renderer.deviceName().c_str(), pw, ph);
-        setWindowIcon(window, session.context().files());
+        setWindowIcon(window, session.context().files(), platform.iconImage);
         ScriptRecorder recorder;
         if (!options.recordFile.empty()) {
             std::string error;
-            if (!recorder.open(options.recordFile, options.seed.value_or(1), error))
-                std::fprintf(stderr, "tidewyn: %s; not recording\n", error.c_str());
+            if (!recorder.open(options.recordFile, options.seed.value_or(1), platform.programName, error))
+                std::fprintf(stderr, "%s: %s; not recording\n", program, error.c_str());
         }
         DesktopInput desktop(window, session, recorder);
         desktop.noteResize();
@@ -182,7 +185,7 @@ int DesktopHost::run(const HostOptions& options, const ApplicationFactory& makeA
             driver->applyLeadingSeeds();
         }
         session.launch(makeApp);
-        WindowSurface surface(window, renderer, desktop);
+        WindowSurface surface(window, renderer, desktop, platform.programName);
         FrameLoop loop(session, driver ? &*driver : nullptr, frameLimit(options), options.shotsDir);
 #ifdef __EMSCRIPTEN__
         WebPage(window, session, desktop, surface, loop).run();

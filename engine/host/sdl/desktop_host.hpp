@@ -1,5 +1,5 @@
 #pragma once
-// The SDL2 desktop host: a resizable window "Tidewyn Vaskel Checkup" with a
+// The SDL2 desktop host: a resizable window with the platform's title and a
 // GLES2 context, mouse and touch screen as touches, Escape / Backspace / the
 // Android back key as the back key, minimise or focus loss as the background,
 // F11 for desktop fullscreen, F12 for a screenshot into the data folder.
@@ -15,7 +15,7 @@ namespace engine {
 
 class DesktopHost {
 public:
-    static int run(const HostOptions& options, const ApplicationFactory& makeApp);
+    static int run(const Platform& platform, const HostOptions& options, const ApplicationFactory& makeApp);
 };
 
 }  // namespace engine

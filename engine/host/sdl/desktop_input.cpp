@@ -178,7 +178,7 @@ bool DesktopInput::handle(const SDL_Event& e) {
             foreground();
             break;
         case SDL_AUDIODEVICEREMOVED:
-            if (!e.adevice.iscapture && session_.audio()) session_.audio()->deviceLost();
+            if (!e.adevice.iscapture) session_.audio().deviceLost();
             break;
         default:
             break;

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/host/frame_loop.hpp"
@@ -17,8 +18,9 @@ namespace engine {
 
 class WindowSurface : public FrameSurface {
 public:
-    WindowSurface(SDL_Window* window, GlRenderer& renderer, DesktopInput& input)
-        : window_(window), renderer_(renderer), input_(input) {}
+    // `program` starts what the terminal is told.
+    WindowSurface(SDL_Window* window, GlRenderer& renderer, DesktopInput& input, std::string program)
+        : window_(window), renderer_(renderer), input_(input), program_(std::move(program)) {}
     GlRenderer* renderer() override { return renderer_.ok() ? &renderer_ : nullptr; }
     void pixelSize(int& width, int& height) override { SDL_GL_GetDrawableSize(window_, &width, &height); }
     // F12's go into the data folder, and the terminal says where.
@@ -28,7 +30,7 @@ public:
         return paths;
     }
     void shotSaved(const std::string& path, bool player) override {
-        if (player) std::fprintf(stderr, "tidewyn: screenshot saved as %s\n", path.c_str());
+        if (player) std::fprintf(stderr, "%s: screenshot saved as %s\n", program_.c_str(), path.c_str());
         if (onShot) onShot(path);
     }
     std::function<void(const std::string&)> onShot;
@@ -37,6 +39,7 @@ private:
     SDL_Window* window_;
     GlRenderer& renderer_;
     DesktopInput& input_;
+    std::string program_;
 };
 
 // The window and its GL context, each freed with its owner.

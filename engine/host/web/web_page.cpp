@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/assets/file_utils.hpp"
-#include "engine/audio/sdl/sdl_mixer_audio_engine.hpp"
+#include "engine/audio/audio_engine.hpp"
 #include "engine/base/log.hpp"
 #include "engine/host/frame_loop.hpp"
 #include "engine/host/host_services.hpp"
@@ -25,19 +25,22 @@ WebPage::WebPage(SDL_Window* window, HostSession& session, DesktopInput& input, 
     surface_.onShot = [](const std::string& path) {
         EM_ASM(
             {
-                if (Module.tidewynShot) Module.tidewynShot(UTF8ToString($0));
+                if (Module.pageShot) Module.pageShot(UTF8ToString($0));
             },
             path.c_str());
     };
     HostServices& host = session_.context().host();
-    host.registerService("showExitDialog", [] {
-        logInfo(
-            "host: no exit dialog in a browser (a page cannot close itself); the next back gesture leaves");
-        EM_ASM({
-            if (Module.tidewynExitAsked) Module.tidewynExitAsked();
+    const Platform::Services& names = session_.platform().services;
+    if (!names.exitDialog.empty())
+        host.registerService(names.exitDialog, [] {
+            logInfo(
+                "host: no exit dialog in a browser (a page cannot close itself); the next back gesture "
+                "leaves");
+            EM_ASM({
+                if (Module.pageExitAsked) Module.pageExitAsked();
+            });
         });
-    });
-    host.registerService("ShowShareDailog", [this] { offerPicture(); });
+    if (!names.shareDialog.empty()) host.registerService(names.shareDialog, [this] { offerPicture(); });
 }
 
 void WebPage::run() {
@@ -46,7 +49,7 @@ void WebPage::run() {
     // The page reaches this object through the functions below.
     EM_ASM(
         {
-            if (Module.tidewynReady) Module.tidewynReady($0);
+            if (Module.pageReady) Module.pageReady($0);
         },
         this);
     emscripten_set_main_loop_arg(&WebPage::frameThunk, this, 0, 1);
@@ -58,11 +61,11 @@ uint64_t WebPage::frames() const {
 }
 
 unsigned WebPage::effectsStarted() const {
-    return session_.audio() ? session_.audio()->effectsStarted() : 0;
+    return session_.audio().effectsStarted();
 }
 
 unsigned WebPage::musicStarted() const {
-    return session_.audio() ? session_.audio()->musicStarted() : 0;
+    return session_.audio().musicStarted();
 }
 
 int WebPage::filter(const SDL_Event& e) {
@@ -105,17 +108,17 @@ void WebPage::frame() {
     SDL_GL_SwapWindow(window_);
     if (!std::exchange(drawn_, true))
         EM_ASM({
-            if (Module.tidewynFirstFrame) Module.tidewynFirstFrame();
+            if (Module.pageFirstFrame) Module.pageFirstFrame();
         });
 }
 
 void WebPage::offerPicture() {
     // The share item has just written it (saving is finished when it returns).
-    const std::string path = session_.context().files().getWritablePath() + "Image_Save.png";
+    const std::string path = session_.sharePicturePath();
     logInfo("host: offering the picture %s to the page", path.c_str());
     EM_ASM(
         {
-            if (Module.tidewynOffer) Module.tidewynOffer(UTF8ToString($0));
+            if (Module.pageOffer) Module.pageOffer(UTF8ToString($0));
         },
         path.c_str());
 }
@@ -126,33 +129,33 @@ void WebPage::end(const char* why) {
     session_.enterBackground();
     logInfo("host: the game ends after %llu frames (%s)", static_cast<unsigned long long>(frames()), why);
     EM_ASM({
-        if (Module.tidewynEnded) Module.tidewynEnded();
+        if (Module.pageEnded) Module.pageEnded();
     });
 }
 
 }  // namespace engine
 
-// What the page calls (app/web/page.js); `page` is the pointer tidewynReady got.
+// What the page calls (app/web/page.js); `page` is the pointer pageReady got.
 extern "C" {
 
-EMSCRIPTEN_KEEPALIVE double tidewyn_frames(const engine::WebPage* page) {
+EMSCRIPTEN_KEEPALIVE double page_frames(const engine::WebPage* page) {
     return static_cast<double>(page->frames());
 }
 
-EMSCRIPTEN_KEEPALIVE void tidewyn_hold_at(engine::WebPage* page, double frame) {
+EMSCRIPTEN_KEEPALIVE void page_hold_at(engine::WebPage* page, double frame) {
     page->holdAt(static_cast<int64_t>(frame));
 }
 
-EMSCRIPTEN_KEEPALIVE unsigned tidewyn_effects_started(const engine::WebPage* page) {
+EMSCRIPTEN_KEEPALIVE unsigned page_effects_started(const engine::WebPage* page) {
     return page->effectsStarted();
 }
 
-EMSCRIPTEN_KEEPALIVE unsigned tidewyn_music_started(const engine::WebPage* page) {
+EMSCRIPTEN_KEEPALIVE unsigned page_music_started(const engine::WebPage* page) {
     return page->musicStarted();
 }
 
 // The browser's back gesture: the Android back key, through the usual input path.
-EMSCRIPTEN_KEEPALIVE void tidewyn_back() {
+EMSCRIPTEN_KEEPALIVE void page_back() {
     SDL_Event e{};
     e.type = SDL_KEYDOWN;
     e.key.state = SDL_PRESSED;

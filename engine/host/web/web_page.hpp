@@ -8,7 +8,7 @@
 //   handled when the browser tells, not at the next frame: a hidden tab gets
 //   no frames, and its music must stop at once;
 // - coming back runs one step, never the time spent away;
-// - the page's back gesture arrives as the Android back key (tidewyn_back);
+// - the page's back gesture arrives as the Android back key (page_back);
 // - the exit dialog is skipped with a log line (a page cannot close itself),
 //   and the page lets its next back gesture leave; the share item hands the
 //   saved picture to the page, which offers it through the Web Share API or

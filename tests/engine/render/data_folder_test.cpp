@@ -29,10 +29,12 @@ TEST(DataFolder, APlayersFolderIsMadeOrRefusedWithOneLine) {
         // A folder nobody may write in, not even root.
         {"/proc", "cannot write in the data folder /proc"},
     };
+    engine::Platform platform;
+    platform.programName = "tw-host-test";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.requested.string());
         std::string path, error;
-        const bool ok = engine::prepareDataFolder(c.requested.string(), path, error);
+        const bool ok = engine::prepareDataFolder(c.requested.string(), platform, path, error);
         EXPECT_EQ(ok, std::string(c.error).empty()) << error;
         if (ok) {
             EXPECT_EQ(path, c.requested.string() + "/");
@@ -47,10 +49,39 @@ TEST(DataFolder, APlayersFolderIsMadeOrRefusedWithOneLine) {
     fs::remove_all(root);
 }
 
+// Without a folder named, the platform's per-user folder is taken; where it
+// has none, or one that takes no file, the current folder stands in.
+TEST(DataFolder, UnnamedItIsThePlatformsPerUserFolderOrElseTheCurrentOne) {
+    const fs::path own = fs::temp_directory_path() / ("tw_user_data_" + std::to_string(::getpid()));
+    fs::remove_all(own);
+    struct Case {
+        const char* what;
+        std::string folder, why;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"the platform's", own.string() + "/", "", own.string() + "/"},
+        {"none, and why", "", "no home", fs::current_path().string() + "/"},
+        {"one that takes no file", "/proc/", "", fs::current_path().string() + "/"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine::Platform platform;
+        platform.userDataFolder = [&c](std::string& why) {
+            why = c.why;
+            return c.folder;
+        };
+        std::string path, error;
+        ASSERT_TRUE(engine::prepareDataFolder("", platform, path, error)) << error;
+        EXPECT_EQ(path, c.expected);
+    }
+    fs::remove_all(own);
+}
+
 TEST(DataFolder, ARelativeFolderIsNamedAbsolutely) {
     const std::string name = "tw_relative_data_" + std::to_string(::getpid());
     std::string path, error;
-    ASSERT_TRUE(engine::prepareDataFolder(name + "/./", path, error)) << error;
+    ASSERT_TRUE(engine::prepareDataFolder(name + "/./", {}, path, error)) << error;
     EXPECT_EQ(path, (fs::current_path() / name).string() + "/");
     fs::remove_all(name);
 }

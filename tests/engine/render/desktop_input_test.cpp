@@ -19,6 +19,7 @@
 #include "engine/host/script_recorder.hpp"
 #include "engine/scene/layer.hpp"
 #include "engine/scene/scene.hpp"
+#include "tests/engine/render/test_platform.hpp"
 
 namespace {
 
@@ -144,11 +145,12 @@ protected:
         options_.dataDir =
             (std::filesystem::temp_directory_path() / ("tw_desktop_input_data_" + std::to_string(::getpid())))
                 .string();
-        session_ = std::make_unique<engine::HostSession>(options_, nullptr, dialogs_);
+        session_ =
+            std::make_unique<engine::HostSession>(tw_test::enginePlatform(), options_, nullptr, dialogs_);
         recordPath_ = std::filesystem::temp_directory_path() /
                       ("tw_desktop_input_record_" + std::to_string(::getpid()) + ".txt");
         std::string error;
-        ASSERT_TRUE(recorder_.open(recordPath_.string(), 1, error)) << error;
+        ASSERT_TRUE(recorder_.open(recordPath_.string(), 1, "tw-host-test", error)) << error;
         input_ = std::make_unique<engine::DesktopInput>(window_, *session_, recorder_);
         input_->noteResize();
         g_wheels.clear();

@@ -18,6 +18,7 @@
 #include "game/app/game_application.hpp"
 #include "game/app/globals.hpp"
 #include "game/app/layout.hpp"
+#include "tests/engine/render/test_platform.hpp"
 
 namespace {
 
@@ -35,9 +36,9 @@ protected:
         ASSERT_NE(window_, nullptr) << SDL_GetError();
         dataDir_ = std::filesystem::temp_directory_path() / ("tw_touch_dwell_" + std::to_string(::getpid()));
         options_.dataDir = dataDir_.string();
-        options_.builtAssetDir = TW_ASSET_DIR;
         options_.mute = true;
-        session_ = std::make_unique<engine::HostSession>(options_, nullptr, dialogs_);
+        session_ = std::make_unique<engine::HostSession>(tw_test::gamePlatformOnSdl(TW_ASSET_DIR), options_,
+                                                         nullptr, dialogs_);
         input_ = std::make_unique<engine::DesktopInput>(window_, *session_, recorder_);
         input_->noteResize();
         session_->launch([] { return std::make_unique<GameApplication>(GameApplication::Start::SoundsOff); });

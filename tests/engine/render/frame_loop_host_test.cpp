@@ -1,7 +1,9 @@
-// A host of a few lines, without SDL: the session and the shared frame loop
-// are the whole interface a new host (a phone build, a kiosk) needs. It runs
-// the game from its launch to the title, as the desktop and headless hosts
-// do, with nothing but a surface that draws nowhere and a script.
+// A host of a few lines, without SDL: the platform, the session and the
+// shared frame loop are the whole interface a new host (a phone build, a
+// kiosk) needs. It runs the game from its launch to the title, as the desktop
+// and headless hosts do, with nothing but the game's words, the pack's folder,
+// a surface that draws nowhere and a script (and the audio engine that plays
+// nothing).
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -16,6 +18,7 @@
 #include "engine/host/script_driver.hpp"
 #include "engine/scene/scene.hpp"
 #include "game/app/game_application.hpp"
+#include "game/app/game_platform.hpp"
 #include "game/screens/main_screen.hpp"
 
 namespace {
@@ -29,15 +32,16 @@ public:
 
 TEST(FrameLoopHost, ANewHostRunsTheGameToItsTitleThroughTheSharedLoop) {
     const auto data = std::filesystem::temp_directory_path() / ("tw_loop_host_" + std::to_string(::getpid()));
+    engine::Platform platform = gamePlatform();
+    platform.assetDirs = {TW_ASSET_DIR};
     engine::HostOptions options;
-    options.builtAssetDir = TW_ASSET_DIR;
     options.dataDir = data.string();
     engine::InputScript script;
     std::string error;
     ASSERT_TRUE(engine::InputScript::parse("at 4.0 quit\n", script, error)) << error;
     engine::LoggingDialogs dialogs;
     {
-        engine::HostSession session(options, nullptr, dialogs);
+        engine::HostSession session(platform, options, nullptr, dialogs);
         session.setFrameSize(1024, 768);
         engine::ScriptDriver driver(script, session);
         session.launch([] { return std::make_unique<GameApplication>(GameApplication::Start::SoundsOff); });

@@ -17,6 +17,7 @@
 #include "engine/host/host_services.hpp"
 #include "engine/scene/layer.hpp"
 #include "engine/scene/scene.hpp"
+#include "tests/engine/render/test_platform.hpp"
 
 namespace {
 
@@ -67,9 +68,9 @@ private:
 
 class AnsweringDialogs : public engine::HostDialogs {
 public:
-    bool askYesNo(const std::string& title, const std::string&, const std::string&,
-                  const std::string&) override {
-        asked.push_back(title);
+    bool askYesNo(const std::string& title, const std::string& text, const std::string& yes,
+                  const std::string& no) override {
+        asked.push_back(title + "|" + text + "|" + yes + "|" + no);
         return answer;
     }
     void openFile(const std::string& path) override { opened.push_back(path); }
@@ -84,11 +85,12 @@ protected:
         options_.dataDir =
             (std::filesystem::temp_directory_path() / ("tw_session_data_" + std::to_string(::getpid())))
                 .string();
-        session_ = std::make_unique<engine::HostSession>(options_, nullptr, dialogs_);
+        session_ = std::make_unique<engine::HostSession>(platform_, options_, nullptr, dialogs_);
         session_->setFrameSize(1024, 768);
         session_->launch([this] { return std::make_unique<FakeApp>(seen_, calls_); });
         session_->step();
     }
+    const engine::Platform platform_ = tw_test::enginePlatform();
     engine::HostOptions options_;
     AnsweringDialogs dialogs_;
     std::vector<Seen> seen_;
@@ -140,24 +142,28 @@ TEST_F(HostSessionTest, TheBackgroundEndsLiveTouchesAndStopsGameTime) {
     EXPECT_EQ(calls_.back(), "foreground");
 }
 
+// Every name and text is the platform's.
 TEST_F(HostSessionTest, DialogsWaitForTheEndOfTheFrameAndQuitOnlyOnYes) {
     auto& host = session_->context().host();
-    EXPECT_TRUE(host.call("showExitDialog"));
+    EXPECT_TRUE(host.call("exit"));
     EXPECT_TRUE(dialogs_.asked.empty());  // the caller got control back at once
     session_->showPendingDialogs();
-    EXPECT_EQ(dialogs_.asked.size(), 1u);
+    EXPECT_EQ(dialogs_.asked, std::vector<std::string>{"Host Test|Leave?|Leave|Stay"});
     EXPECT_FALSE(session_->quitRequested());
     dialogs_.answer = true;
-    host.call("ShowShareDailog");
+    host.call("share");
     session_->showPendingDialogs();
+    const std::string picture = session_->context().files().getWritablePath() + "shared.png";
     ASSERT_EQ(dialogs_.opened.size(), 1u);
-    EXPECT_EQ(dialogs_.opened[0], session_->context().files().getWritablePath() + "Image_Save.png");
-    host.call("showExitDialog");
+    EXPECT_EQ(dialogs_.opened[0], picture);
+    EXPECT_EQ(dialogs_.asked.back(), "Picture|Saved at " + picture + ".|Show|Keep");
+    host.call("exit");
     session_->showPendingDialogs();
     EXPECT_TRUE(session_->quitRequested());
-    EXPECT_TRUE(host.call("showFullAd"));
-    EXPECT_TRUE(host.call("moreApps"));
+    EXPECT_TRUE(host.call("advert"));
+    EXPECT_TRUE(host.call("more"));
     EXPECT_TRUE(session_->context().log().contains("more apps"));
+    EXPECT_FALSE(host.call("showExitDialog")) << "no name of the engine's own";
 }
 
 }  // namespace
@@ -193,7 +199,7 @@ TEST(HostSessionLetterbox, TheGamesFrameKeepsItsShapeAndATouchBegunOnABarGoesNow
     options.letterbox = true;
     engine::LoggingDialogs dialogs;
     std::vector<Seen> seen;
-    engine::HostSession session(options, nullptr, dialogs);
+    engine::HostSession session(tw_test::enginePlatform(), options, nullptr, dialogs);
     session.setFrameSize(1280, 800);
     session.launch([&seen] { return std::make_unique<FrameApp>(seen); });
     session.step();
@@ -223,7 +229,7 @@ TEST(HostSessionFiles, ARelativeDataFolderIsKeptAsAnAbsolutePath) {
     options.dataDir = "tw_relative_data";
     engine::LoggingDialogs dialogs;
     {
-        engine::HostSession session(options, nullptr, dialogs);
+        engine::HostSession session(tw_test::enginePlatform(), options, nullptr, dialogs);
         const std::string writable = session.context().files().getWritablePath();
         EXPECT_TRUE(std::filesystem::path(writable).is_absolute()) << writable;
         EXPECT_EQ(writable, (std::filesystem::current_path() / "tw_relative_data").string() + "/");
@@ -247,6 +253,7 @@ TEST(HostSessionLog, TheDataFolderGetsTheRunsWholeLogAndTheTerminalItsWarnings) 
     const auto dir =
         std::filesystem::temp_directory_path() / ("tw_session_log_" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
+    const engine::Platform platform = tw_test::enginePlatform();
     for (const bool verbose : {false, true}) {
         SCOPED_TRACE(verbose ? "--verbose" : "quiet");
         engine::HostOptions options;
@@ -255,21 +262,21 @@ TEST(HostSessionLog, TheDataFolderGetsTheRunsWholeLogAndTheTerminalItsWarnings) 
         engine::LoggingDialogs dialogs;
         testing::internal::CaptureStderr();
         {
-            engine::HostSession session(options, nullptr, dialogs);
+            engine::HostSession session(platform, options, nullptr, dialogs);
             engine::logDebug("TAG%d", 2);
             engine::log("missing image: %s", "x.png");
         }
         const std::string terminal = testing::internal::GetCapturedStderr();
         EXPECT_EQ(terminal.find("TAG2") != std::string::npos, verbose) << terminal;
         EXPECT_NE(terminal.find("missing image: x.png"), std::string::npos) << terminal;
-        const std::string file = readAll(dir / engine::HostSession::kLogFileName);
+        const std::string file = readAll(dir / platform.logFileName);
         EXPECT_NE(file.find("debug   TAG2"), std::string::npos) << file;
         EXPECT_NE(file.find("warning missing image: x.png"), std::string::npos) << file;
         EXPECT_EQ(file.find("the run before") != std::string::npos, verbose) << "each run appends";
-        EXPECT_EQ(file.rfind("--- tidewyn run, process " + std::to_string(::getpid()) + ", 20"),
-                  file.rfind("--- tidewyn run"))
+        EXPECT_EQ(file.rfind("--- tw-host-test run, process " + std::to_string(::getpid()) + ", 20"),
+                  file.rfind("--- tw-host-test run"))
             << file;
-        std::ofstream(dir / engine::HostSession::kLogFileName, std::ios::app) << "the run before\n";
+        std::ofstream(dir / platform.logFileName, std::ios::app) << "the run before\n";
     }
     std::filesystem::remove_all(dir);
 }

@@ -174,7 +174,7 @@ TEST(ScriptRecorder, ARecordedSessionReplaysOnTheSameFrames) {
     {
         engine::ScriptRecorder rec;
         std::string error;
-        ASSERT_TRUE(rec.open(path.string(), 7, error)) << error;
+        ASSERT_TRUE(rec.open(path.string(), 7, "tw-host-test", error)) << error;
         for (uint64_t f : frames) rec.touch(f, "down", 2, {100.25f, 200.5f});
         rec.command(frames[5], "quit");
     }

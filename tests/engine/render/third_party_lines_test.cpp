@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "engine/base/log.hpp"
+#include "tests/engine/render/test_platform.hpp"
 
 namespace {
 
@@ -28,10 +29,12 @@ bool takeUntil(engine::Log& log, const std::string& needle) {
 TEST(ThirdPartyLines, StderrAndSdlsLogComeIntoTheLogARepeatOnceAndAFloodCutOff) {
     engine::Log log;
     log.setEcho(false);
-    ASSERT_TRUE(engine::ThirdPartyLines::start());
+    ASSERT_TRUE(engine::ThirdPartyLines::start("tw-host-test: "));
+    const engine::Platform platform = tw_test::enginePlatform();
+    platform.routeLibraryLog(&engine::ThirdPartyLines::note);
     std::fprintf(stderr, "[src/libmpg123/parse.c] error: Giving up resync\n");
     for (int i = 0; i < 500; ++i) std::fprintf(stderr, "fluidsynth: warning: Ringbuffer full\n");
-    std::fprintf(stderr, "tidewyn: the game's own line\n");
+    std::fprintf(stderr, "tw-host-test: the game's own line\n");
     std::fprintf(stderr, "marker one\n");
     std::fflush(stderr);
     EXPECT_TRUE(takeUntil(log, "library: marker one"));
@@ -52,6 +55,7 @@ TEST(ThirdPartyLines, StderrAndSdlsLogComeIntoTheLogARepeatOnceAndAFloodCutOff) 
     std::fflush(stderr);
     EXPECT_TRUE(takeUntil(log, "the rest are left out"));
     engine::ThirdPartyLines::takeInto(log, true);
+    platform.routeLibraryLog(nullptr);
     engine::ThirdPartyLines::stop();
     EXPECT_EQ(log.count("library: "), engine::ThirdPartyLines::kMaxLines + 1);
     EXPECT_FALSE(log.contains("marker two"));
