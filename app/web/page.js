@@ -1,7 +1,9 @@
-// The page around the game: reads the query, shows the loading bar, starts
-// sound on the first touch, keeps a history entry for the back gesture,
-// offers the shared picture, and gives tests a window onto the game
-// (window.tidewyn). The game's side is engine/host/web/web_page.cpp.
+// The page around the game: reads the query, keeps the site for offline play
+// (sw.js), shows the loading bar, starts sound on the first touch and asks
+// for fullscreen, a landscape lock and a screen that stays on, keeps a
+// history entry for the back gesture, offers the shared picture, names what
+// went wrong when the game cannot start, and gives tests a window onto the
+// game (window.tidewyn). The game's side is engine/host/web/web_page.cpp.
 //
 // Query options (each optional):
 //   ?letterbox        keep the design frame's shape, with black bars (default: fill the window)
@@ -30,11 +32,29 @@
   const scriptUrl = query.get('script');
   if (scriptUrl) args.push('--script', '/script.txt');
 
-  function problem(text) {
+  function problem(text, title) {
+    if (title) document.getElementById('problem-title').textContent = title;
     document.getElementById('problem-text').textContent = text;
     document.getElementById('problem').hidden = false;
     loading.classList.add('done');
+    tidewyn.problem = text;
   }
+  function showProgress(what, done, total) {
+    const percent = Math.min(100, Math.round((100 * done) / Math.max(1, total)));
+    fill.style.width = percent + '%';
+    loadingText.textContent = what + ' ' + percent + '%';
+  }
+  // Until the first frame, anything that goes wrong is the reason the game
+  // does not start: the page says it instead of loading for ever.
+  window.addEventListener('error', function (event) {
+    if (tidewyn.firstFrameMs === null && !tidewyn.problem)
+      problem('The game\'s files did not load: ' + (event.message || 'an error') +
+              (event.filename ? ' (' + event.filename.split('/').pop() + ')' : ''));
+  });
+  window.addEventListener('unhandledrejection', function (event) {
+    const why = event.reason;
+    if (tidewyn.firstFrameMs === null && !tidewyn.problem) problem(String((why && why.message) || why));
+  });
 
   // --- sound ----------------------------------------------------------------
   // Browsers start an audio context only from a touch, a click or a key; the
@@ -105,8 +125,59 @@
     window.addEventListener(type, function () {
       resumeSound();
       armBack();
+      if (type === 'touchend') firstTouch();
     }, { capture: true, passive: true });
   }
+
+  // --- a tablet held by a child ------------------------------------------------
+  // On the first touch (browsers allow these only from one): the whole screen,
+  // held in landscape, kept on while the game is in sight. A mouse asks for
+  // none of it. Each is skipped quietly where the browser says no.
+  let touched = false;
+  const wake = { wanted: false, lock: null, asked: 0, held: 0, released: 0 };
+  function firstTouch() {
+    if (touched) return;
+    touched = true;
+    const root = document.documentElement;
+    const installed = window.matchMedia && matchMedia('(display-mode: fullscreen)').matches;
+    if (!installed && !document.fullscreenElement && root.requestFullscreen) {
+      root.requestFullscreen({ navigationUI: 'hide' }).then(lockLandscape, (err) => {
+        console.log('page: no fullscreen here (' + err.message + ')');
+      });
+    } else {
+      lockLandscape();
+    }
+    wake.wanted = true;
+    keepAwake();
+  }
+  function lockLandscape() {
+    if (!screen.orientation || !screen.orientation.lock) return;
+    screen.orientation.lock('landscape').then(() => console.log('page: held in landscape'),
+      (err) => console.log('page: the screen may turn (' + err.message + ')'));
+  }
+  async function keepAwake() {
+    if (!wake.wanted || wake.lock || document.visibilityState !== 'visible' || !navigator.wakeLock) return;
+    wake.asked += 1;
+    let lock;
+    try {
+      lock = await navigator.wakeLock.request('screen');
+    } catch (err) {
+      console.log('page: the screen may dim (' + err.name + ': ' + err.message + ')');
+      return;
+    }
+    wake.lock = lock;
+    wake.held += 1;
+    lock.addEventListener('release', () => {
+      wake.released += 1;
+      if (wake.lock === lock) wake.lock = null;
+    });
+    if (document.visibilityState !== 'visible') lock.release();
+  }
+  // A hidden tab lets the screen sleep; shown again, it is kept on again.
+  document.addEventListener('visibilitychange', function () {
+    if (document.visibilityState === 'visible') keepAwake();
+    else if (wake.lock) wake.lock.release();
+  });
   // No context menu on a long press or a right click.
   canvas.addEventListener('contextmenu', (e) => e.preventDefault());
 
@@ -152,6 +223,13 @@
   window.tidewyn = {
     ready: false,
     firstFrameMs: null,
+    problem: null,
+    // 'none' (no service worker here: not https, nor localhost), 'caching',
+    // 'ready' (this start came from the cache), 'failed' (from the network),
+    // 'taking over' (a new build, then a fresh start); `update` once a new
+    // build is cached for the next start.
+    offline: { state: 'none', update: false },
+    wake: () => ({ asked: wake.asked, held: wake.held, released: wake.released, holding: !!wake.lock }),
     ended: false,
     shots: [],
     offered: [],
@@ -205,9 +283,7 @@
     setStatus: function (text) {
       const m = /\((\d+)\/(\d+)\)/.exec(text || '');
       if (m) {
-        const percent = Math.round((100 * Number(m[1])) / Math.max(1, Number(m[2])));
-        fill.style.width = percent + '%';
-        loadingText.textContent = 'Loading… ' + percent + '%';
+        showProgress('Loading…', Number(m[1]), Number(m[2]));
       } else if (text) {
         loadingText.textContent = 'Starting…';
       }
@@ -215,7 +291,11 @@
     onAbort: (what) => problem(String(what)),
     postRun: [function () {
       // main() has returned or handed its frames to the browser.
-      if (!page) problem(lastLines.join('\n') || 'It stopped before its first frame.');
+      if (page) return;
+      const said = lastLines.join('\n');
+      problem(/OpenGL|EGL/.test(said)
+        ? 'This browser gives the page no WebGL, which the game draws with (it may be switched off). ' + said
+        : said || 'It stopped before its first frame.');
     }],
     pageReady: function (pointer) {
       page = pointer;
@@ -234,11 +314,106 @@
     },
   };
 
-  for (const src of ['pack.js', 'tidewyn.js']) {
-    const s = document.createElement('script');
-    s.src = src;
-    s.async = false;  // in this order: the pack's loader first
-    s.onerror = () => problem('Could not load ' + src + '.');
-    document.body.appendChild(s);
+  // --- offline play ------------------------------------------------------------
+  // The service worker keeps the whole build (sw.js says how). Before the
+  // game's files load, this start settles which build it runs: a new one
+  // cached at an earlier visit takes over and the page starts again from it;
+  // on a first visit the worker caches everything (the bar shows it) and the
+  // game then loads from that cache. Without a worker the game loads from the
+  // network as any page does.
+  function whenControlled(seconds) {
+    return new Promise((resolve) => {
+      navigator.serviceWorker.addEventListener('controllerchange', () => resolve(true), { once: true });
+      if (seconds) setTimeout(() => resolve(!!navigator.serviceWorker.controller), seconds * 1000);
+    });
+  }
+  function whenSettled(worker) {
+    return new Promise((resolve) => {
+      const look = () => {
+        if (worker.state === 'redundant') resolve(false);
+        // Activated: it claims this page at once (or it was loaded past it).
+        if (worker.state === 'activated') whenControlled(3).then(resolve);
+      };
+      worker.addEventListener('statechange', look);
+      whenControlled().then(() => resolve(true));
+      look();
+    });
+  }
+  async function settleBuild() {
+    if (!('serviceWorker' in navigator)) return;
+    const workers = navigator.serviceWorker;
+    workers.addEventListener('message', (event) => {
+      const m = event.data;
+      if (!m || !m.tidewyn) return;
+      if (m.caching && tidewyn.offline.state === 'caching') showProgress('Saving the game for offline play…', m.caching.done, m.caching.total);
+      if (m.failed) console.warn('page: the game was not saved for offline play: ' + m.failed);
+    });
+    workers.startMessages();
+    let registration;
+    try {
+      registration = await workers.register('sw.js');
+    } catch (err) {
+      tidewyn.offline.state = 'failed';
+      console.warn('page: no offline play (' + err.message + ')');
+      return;
+    }
+    if (workers.controller && registration.waiting) {
+      tidewyn.offline.state = 'taking over';
+      console.log('page: a new build was saved at an earlier visit; starting it');
+      const taken = whenControlled(10);
+      registration.waiting.postMessage({ tidewyn: 'take over' });
+      await taken;
+      location.reload();
+      return new Promise(() => {});  // nothing of this build loads any more
+    }
+    if (!workers.controller) {
+      const worker = registration.installing || registration.waiting || registration.active;
+      tidewyn.offline.state = 'caching';
+      if (worker === registration.waiting) worker.postMessage({ tidewyn: 'take over' });
+      if (!(worker && (await whenSettled(worker)))) {
+        tidewyn.offline.state = 'failed';
+        return;
+      }
+    }
+    tidewyn.offline.state = 'ready';
+    // A build put on the server since is saved now for the next start (the
+    // browser may have begun that before this page listened).
+    const watch = (next) => {
+      if (!next) return;
+      const look = () => {
+        if (next.state !== 'installed' || tidewyn.offline.update) return;
+        tidewyn.offline.update = true;
+        console.log('page: a new build is saved; it starts next time');
+      };
+      next.addEventListener('statechange', look);
+      look();
+    };
+    registration.addEventListener('updatefound', () => watch(registration.installing));
+    watch(registration.installing || registration.waiting);
+    registration.update().catch(() => {});
+  }
+
+  function loadGame() {
+    for (const src of ['pack.js', 'tidewyn.js']) {
+      const s = document.createElement('script');
+      s.src = src;
+      s.async = false;  // in this order: the pack's loader first
+      s.onerror = () => problem('Could not load ' + src + ' from ' + location.host + '.');
+      document.body.appendChild(s);
+    }
+  }
+
+  if (location.protocol === 'file:') {
+    // The browser would load this page and then refuse it the game's files.
+    problem('This page was opened as a file, and a browser loads no game from there. ' +
+            'Open it through a web server, e.g. scripts/web, which prints the address to open.',
+            'The game cannot start from a file.');
+  } else if (typeof WebAssembly !== 'object') {
+    problem('This browser cannot run WebAssembly, which the game is made of. A current Chromium, Firefox or Safari can.');
+  } else {
+    settleBuild().then(loadGame, (err) => {
+      console.warn('page: no offline play (' + (err && err.message) + ')');
+      loadGame();
+    });
   }
 })();

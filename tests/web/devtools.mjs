@@ -50,6 +50,7 @@ export class Browser {
     this.listeners = [];
     this.stderr = '';
     child.stderr.on('data', (d) => { this.stderr = (this.stderr + d).slice(-4000); });
+    this.exited = new Promise((resolve) => child.once('exit', resolve));
     child.on('exit', (code) => {
       for (const p of this.pending.values()) p.reject(new Error(`chromium exited (${code}): ${this.stderr}`));
       this.pending.clear();
@@ -95,13 +96,14 @@ export class Browser {
     return result.value;
   }
 
+  // Also after chromium has gone by itself (a wait for its exit event would
+  // then never end, and node would leave with exit code 0).
   async close() {
-    const exited = new Promise((resolve) => this.child.once('exit', resolve));
     try {
-      await Promise.race([this.send('Browser.close', {}, true), exited]);
+      await Promise.race([this.send('Browser.close', {}, true), this.exited]);
     } catch {}
     const timer = setTimeout(() => this.child.kill('SIGKILL'), 5000);
-    await exited;
+    await this.exited;
     clearTimeout(timer);
     fs.rmSync(this.profile, { recursive: true, force: true });
   }

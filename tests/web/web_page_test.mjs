@@ -16,9 +16,9 @@ import fs from 'node:fs';
 import http from 'node:http';
 import path from 'node:path';
 import { Browser, findChromium } from './devtools.mjs';
+import { Failure, fail, holdAt, setHidden, skip, touch, until } from './page_play.mjs';
 import { comparePictures, readPng } from './png.mjs';
 
-const SKIPPED = 77;
 const options = {};
 for (let i = 2; i + 1 < process.argv.length; i += 2) options[process.argv[i].replace(/^--/, '')] = process.argv[i + 1];
 const scale = Number(options.scale || 1);
@@ -45,18 +45,6 @@ const plan = [
   { at: frame(15.0), show: true },      // ...and comes back: no time passed for the game
   { at: frame(16.0), shot: 'after_background' },
 ];
-
-// Thrown, so that the browser and the server are closed on the way out.
-class Failure extends Error {}
-function fail(message) {
-  throw new Failure(message);
-}
-
-function skip(message) {
-  if (process.env.TW_REQUIRE_WEB) fail(message);
-  console.log(`SKIPPED: ${message}`);
-  process.exit(SKIPPED);
-}
 
 function nativeScript() {
   const at = (f) => `at ${(f / 60).toFixed(6)}`;
@@ -113,6 +101,8 @@ function serve(root, extra) {
 }
 
 async function main() {
+  // Until it passes: a run that stops half-way (a promise nobody settles) fails.
+  process.exitCode = 1;
   const site = path.resolve(options.site || '');
   if (!fs.existsSync(path.join(site, 'index.html')) || !fs.existsSync(path.join(site, 'tidewyn.wasm')))
     skip(`no browser build in ${site} (scripts/web --build)`);
@@ -149,38 +139,7 @@ async function main() {
     server.close();
   }
   console.log('PASS');
-}
-
-// Waits until the page's expression is truthy; returns its value.
-async function until(browser, expression, what, seconds = 60) {
-  const deadline = Date.now() + seconds * 1000;
-  for (;;) {
-    const value = await browser.evaluate(expression);
-    if (value) return value;
-    if (Date.now() > deadline) fail(`timed out waiting for ${what}`);
-    await new Promise((resolve) => setTimeout(resolve, 10));
-  }
-}
-
-// Runs the game to `frame` and holds it there.
-async function holdAt(browser, frame) {
-  await browser.evaluate(`tidewyn.holdAt(${frame})`);
-  const reached = await until(browser, `tidewyn.frames() >= ${frame} && tidewyn.frames()`, `frame ${frame}`);
-  if (reached !== frame) fail(`the page ran to frame ${reached} past the hold at ${frame}`);
-}
-
-// Headless Chromium keeps its page in sight, so the page is told it is hidden
-// and gets the event a hidden tab gets.
-async function setHidden(browser, hidden) {
-  await browser.evaluate(`(() => {
-    Object.defineProperty(document, 'hidden', { configurable: true, get: () => ${hidden} });
-    Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => '${hidden ? 'hidden' : 'visible'}' });
-    document.dispatchEvent(new Event('visibilitychange'));
-  })()`);
-}
-
-async function touch(browser, type, x, y) {
-  await browser.send('Input.dispatchTouchEvent', { type, touchPoints: type === 'touchEnd' ? [] : [{ x, y, id: 1 }] });
+  process.exitCode = 0;
 }
 
 async function play(browser, native, downloads, url) {
@@ -255,7 +214,11 @@ async function play(browser, native, downloads, url) {
   if (jpeg.length !== offered[0].bytes || jpeg[0] !== 0xff || jpeg[1] !== 0xd8) fail(`${picture} is not the JPEG the game saved`);
 
   const sound = await browser.evaluate('tidewyn.sound()');
-  const site = fs.readdirSync(options.site).reduce((n, f) => n + fs.statSync(path.join(options.site, f)).size, 0);
+  // What a browser downloads: the files, not their compressed copies beside them.
+  const site = fs.readdirSync(options.site, { recursive: true })
+    .map((f) => path.join(options.site, f))
+    .filter((f) => fs.statSync(f).isFile() && !/\.(gz|br)$/.test(f))
+    .reduce((n, f) => n + fs.statSync(f).size, 0);
   console.log(`first frame after ${firstFrameMs} ms; site ${(site / 1e6).toFixed(1)} MB; ` +
               `sound: ${sound.effects} effects, ${sound.music} music tracks, heard ${sound.heard} times`);
 }
