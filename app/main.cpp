@@ -15,6 +15,7 @@
 #include "engine/host/headless/headless_host.hpp"
 #endif
 #include "engine/host/sdl/desktop_host.hpp"
+#include "engine/host/sdl/sdl_dialogs.hpp"
 #include "engine/host/sdl/sdl_system.hpp"
 #include "game/app/game_application.hpp"
 #include "game/app/game_platform.hpp"
@@ -24,6 +25,7 @@
 #endif
 
 int main(int argc, char** argv) {
+    if (engine::SdlDialogs::runDialogProcess(argc, argv) >= 0) return 0;
 #if defined(__GLIBC__)
     // Image buffers (a few megabytes each, decoded on worker threads and let
     // go on this one) are mapped and given back on their own: left to its

@@ -16,7 +16,8 @@
 # an F12 screenshot into the data folder. Every wait is on
 # a log line or on the window's picture, with a deadline; none is a fixed sleep.
 # A third run is ended by SIGTERM, as a session's logout or a terminal's kill
-# ends it: the frame loop stops, the window closes and the exit code is 143.
+# ends it: the frame loop stops, the window closes and the exit code is 143;
+# a fourth the same while its exit dialog is open.
 # Exit 77 (skipped) when the display tools are missing.
 set -euo pipefail
 
@@ -290,13 +291,13 @@ paint_after_focus_back() {  # NAME
   done
 }
 
-# At the title the back key asks whether to leave; Enter, as a child's stray
-# key press, answers no and the game goes on.
-enter_keeps_the_game() {  # NAME
+# The back key at the title: the exit dialog, found as $dialog.
+open_exit_dialog() {  # NAME
   timeout 10 xdotool windowactivate --sync "$win" key Escape || true
   # The dialog (transient for the game's window) takes the focus. Its name is
   # UTF-8 only, which xdotool's search by name does not read.
-  local dialog="" until a
+  local until a
+  dialog=""
   until=$(deadline 20)
   while [ -z "$dialog" ]; do
     [ $SECONDS -lt "$until" ] || fail "$1: the back key at the title showed no exit dialog"
@@ -305,6 +306,13 @@ enter_keeps_the_game() {  # NAME
     [ -n "$a" ] && [ "$a" != "$win" ] &&
       xprop -id "$a" WM_TRANSIENT_FOR 2>/dev/null | grep -q -i "$(printf '0x%x' "$win")\$" && dialog=$a
   done
+}
+
+# At the title the back key asks whether to leave; Enter, as a child's stray
+# key press, answers no and the game goes on.
+enter_keeps_the_game() {  # NAME
+  local until
+  open_exit_dialog "$1"
   timeout 10 xdotool key Return || true
   until=$(deadline 20)
   while xwininfo -id "$dialog" >/dev/null 2>&1; do
@@ -375,4 +383,20 @@ wait "$game" || code=$?
 log | grep -q "host: stopped by signal 15" || fail "signalled: no line for the signal"
 log | grep -q "host: window closed after" || fail "signalled: the game did not close its window"
 
-echo "desktop window: 3 passed, 0 failed"
+# --- run 4: SIGTERM while the exit dialog waits for its answer -------------------
+# (it waited until someone answered the dialog)
+run_game dialog --mute
+open_exit_dialog dialog
+kill -TERM "$game"
+until=$(deadline 10)
+while kill -0 "$game" 2>/dev/null; do
+  [ $SECONDS -lt "$until" ] || fail "dialog: SIGTERM did not end the game while its exit dialog was open"
+  sleep 0.1
+done
+code=0
+wait "$game" || code=$?
+[ "$code" -eq 143 ] || fail "dialog: SIGTERM ended the game with $code, not 128 + 15"
+log | grep -q "host: stopped by signal 15" || fail "dialog: no line for the signal"
+! xwininfo -id "$dialog" >/dev/null 2>&1 || fail "dialog: the exit dialog stayed on the screen"
+
+echo "desktop window: 4 passed, 0 failed"
