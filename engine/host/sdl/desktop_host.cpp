@@ -164,7 +164,7 @@ int DesktopHost::run(const Platform& platform, const HostOptions& options,
         if (renderer.ok()) renderer.warmUp(0, pw, ph);
         // A script must never wait for a player: its dialogs answer as the
         // headless host's do.
-        SdlDialogs windowDialogs(window);
+        SdlDialogs windowDialogs(window, platform.programName);
         LoggingDialogs scriptDialogs;
         HostDialogs& dialogs = script ? static_cast<HostDialogs&>(scriptDialogs) : windowDialogs;
         HostSession session(platform, options, renderer.ok() ? &renderer : nullptr, dialogs);

@@ -61,8 +61,8 @@ bool SdlDialogs::askYesNo(const std::string& title, const std::string& text, con
     // for a signal, and ends when one comes.
     if (const unsigned long parent = x11WindowOf(window_)) {
         const std::string id = std::to_string(parent);
-        const char* argv[] = {"tidewyn",    kDialogArgument, id.c_str(), title.c_str(),
-                              text.c_str(), yes.c_str(),     no.c_str(), nullptr};
+        const char* argv[] = {program_.c_str(), kDialogArgument, id.c_str(), title.c_str(),
+                              text.c_str(),     yes.c_str(),     no.c_str(), nullptr};
         // A group of its own: SDL shows the box in a process it forks, and
         // both go when the group is ended.
         posix_spawnattr_t attributes;
@@ -108,7 +108,8 @@ int SdlDialogs::runDialogProcess(int argc, char** argv) {
 #endif
     std::string error;
     const int answer = showBox(parent, argv[3], argv[4], argv[5], argv[6], error);
-    if (answer == kNoDialog) std::fprintf(stderr, "tidewyn: cannot show the dialog (%s)\n", error.c_str());
+    if (answer == kNoDialog)
+        std::fprintf(stderr, "%s: cannot show the dialog (%s)\n", argv[0], error.c_str());
     // No leak check or exit handlers: the game's process has its own.
     _exit(answer);
 }

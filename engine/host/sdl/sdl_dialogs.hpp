@@ -5,13 +5,16 @@
 // that a stop signal ends the run while a dialog waits for its answer.
 #include <SDL.h>
 
+#include <string>
+
 #include "engine/host/host_dialogs.hpp"
 
 namespace engine {
 
 class SdlDialogs : public HostDialogs {
 public:
-    explicit SdlDialogs(SDL_Window* window) : window_(window) {}
+    // `program`: how the executable calls itself (the dialog's process too).
+    SdlDialogs(SDL_Window* window, std::string program) : window_(window), program_(std::move(program)) {}
     bool askYesNo(const std::string& title, const std::string& text, const std::string& yes,
                   const std::string& no) override;
     void openFile(const std::string& path) override;
@@ -22,6 +25,7 @@ public:
 
 private:
     SDL_Window* window_;
+    std::string program_;
 };
 
 }  // namespace engine
