@@ -37,6 +37,11 @@ struct SceneRow {
     const char* next;
 };
 
+// The fade of a scene change that fades (the level selection's choices, the
+// settings row's Level item, the baby scan over the check-up): to black in
+// half of it, from black in the other half.
+inline constexpr float kSceneFadeSeconds = 1.f;
+
 // In the order of play: the splash first, then the title, the level
 // selection, the hidden-object game and the activities.
 const std::vector<SceneRow>& sceneRows();

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/actions/actions.hpp"
 #include "engine/core/touch.hpp"
 #include "engine/scene/layer.hpp"
 #include "engine/scene/scene.hpp"
@@ -40,6 +41,20 @@ unsigned PlaySound(unsigned& praiseEffectId);
 // Completion burst at P: "Particle.mp3", then "Tool_Cmplt_Particle.plist" added
 // to the layer at z 100, placed at P, scaled (sx, sy).
 void completionBurst(engine::Node& layer, engine::Vec2 p, float sx, float sy);
+
+// A button's press: it shrinks to `pressed` and comes back to `rest`, each
+// half in kPressSeconds (the title, the level selection, the settings row,
+// the skip, the colouring book's buttons, care's thumbs).
+inline constexpr float kPressSeconds = 0.2f;
+engine::ActionPtr pressPulse(float pressed, float rest);
+engine::ActionPtr pressPulse(float pressed, float restX, float restY);
+
+// The spinning drop target of the drag activities: rotate-by 0.2 s 50°,
+// forever.
+void spinTargetGlow(engine::Sprite& glow);
+// The hand hint comes back this long after a tool is let go short of the
+// target, or after a step completes.
+inline constexpr float kHintAgainSeconds = 0.3f;
 
 // Hand-hint wobble: place the hand at p, show it, and repeat forever move-to
 // `legSeconds` to (x + a, y), move-to to (x - a, y); a in points.

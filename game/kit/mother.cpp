@@ -50,10 +50,13 @@ void Mother::buildMother(engine::Node& layer, const MotherLook& look) {
     }
 }
 
-void Mother::startBreathingAndBlink() {
+void breathe(engine::Node& body) {
     const float s = POSXY();
-    characterBody->runAction(
-        act::repeatForever(act::sequence(act::scaleTo(0.5f, s), act::scaleTo(0.5f, 0.995f * s))));
+    body.runAction(act::repeatForever(act::sequence(act::scaleTo(0.5f, s), act::scaleTo(0.5f, 0.995f * s))));
+}
+
+void Mother::startBreathingAndBlink() {
+    breathe(*characterBody);
     const float open = 1.5f + static_cast<float>(engine::random() % 2);
     closedEyes->runAction(act::repeatForever(
         act::sequence(act::delay(open), act::show(), act::delay(0.2f), act::hide(), act::delay(1.f))));

@@ -16,6 +16,10 @@ struct MotherLook {
     bool withCharacterPart = true;
 };
 
+// Breathing: repeat forever scale-to 0.5 s to POSXY, scale-to 0.5 s to
+// 0.995 POSXY. The mother breathes so, and the baby on the scan too.
+void breathe(engine::Node& body);
+
 struct Mother {
     engine::Sprite* chair = nullptr;
     // Parent of the hand, the clothes, the front hand, the back hair, the

@@ -146,7 +146,7 @@ void SettingPannel::hopBack() {
 
 void SettingPannel::pulse(engine::MenuItemImage* item) {
     const float m = (layoutScaleX + layoutScaleY) / 2.f;
-    item->runAction(act::sequence(act::scaleTo(0.2f, m), act::scaleTo(0.2f, 0.8f * m)));
+    item->runAction(pressPulse(m, 0.8f * m));
 }
 
 void SettingPannel::setImages(engine::MenuItemImage* item, const std::string& image) {
@@ -164,8 +164,7 @@ void SettingPannel::menuItemFunction(engine::MenuItem* sender) {
     const float m = (layoutScaleX + layoutScaleY) / 2.f;
     switch (sender->getTag()) {
         case kSetting:
-            settingButton->runAction(
-                act::sequence(act::scaleTo(0.2f, 0.6f * m), act::scaleTo(0.2f, 0.8f * m)));
+            settingButton->runAction(pressPulse(0.6f * m, 0.8f * m));
             if (isOpen == 0) {
                 hopOut();
                 setRowEnabled(true);
@@ -184,7 +183,7 @@ void SettingPannel::menuItemFunction(engine::MenuItem* sender) {
             pulse(levelItem);
             // The whole stack goes: a scene pushed over another (the baby scan
             // over the check-up) must not leave its parent behind.
-            engine::context().director().replaceRootScene(sceneNamed("Level_Screen"), 1.0f);
+            engine::context().director().replaceRootScene(sceneNamed("Level_Screen"), kSceneFadeSeconds);
             break;
         case kSound:
             pulse(soundItem);
@@ -245,8 +244,7 @@ void SettingPannel::OpenSettingPanel() {
     audio().playEffect("thankyou.mp3");
     auto attention = [this] {
         const float s = POSXY();
-        levelItem->runAction(
-            act::repeatForever(act::sequence(act::scaleTo(0.2f, 0.6f * s), act::scaleTo(0.2f, 0.8f * s))));
+        levelItem->runAction(act::repeatForever(pressPulse(0.6f * s, 0.8f * s)));
     };
     if (isOpen == 0) {
         hopOut();

@@ -11,12 +11,25 @@
 // picks which tool, the drop effects, and what going home means for each
 // tool. It is built with the members its design names: touchPoint,
 // handHint, targetGlow and HandIndication().
+#include <functional>
 #include <vector>
 
+#include "engine/actions/actions.hpp"
 #include "engine/core/touch.hpp"
 #include "engine/scene/sprite.hpp"
 #include "game/kit/drag_finger.hpp"
 #include "game/kit/layer_kit.hpp"
+
+// How long a tool's thumb takes to fade to its next light: dimmed (180) once
+// it is on the table, full (255) for the current step, dimmer (150) once used.
+inline constexpr float kThumbFadeSeconds = 0.1f;
+
+// The current step's thumb lights up fully after `wait`, then `then` (the
+// hand points at it).
+inline engine::ActionPtr lightUpThen(float wait, std::function<void()> then) {
+    using namespace engine::act;
+    return sequence(delay(wait), fadeTo(kThumbFadeSeconds, 255), callFunc(std::move(then)));
+}
 
 template <class Activity>
 class ToolDrag {
@@ -72,8 +85,6 @@ public:
         a_.unschedule(&Activity::HandIndication);
         a_.handHint->setVisible(false);
     }
-
-    static constexpr float kHintAgainSeconds = 0.3f;
 
 private:
     Activity& a_;

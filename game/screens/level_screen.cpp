@@ -17,12 +17,6 @@
 
 using namespace engine::act;
 
-namespace {
-
-constexpr float kFadeSeconds = 1.f;
-
-}  // namespace
-
 std::unique_ptr<engine::Scene> Level_Screen::scene() {
     return sceneWith<Level_Screen>();
 }
@@ -103,8 +97,8 @@ void Level_Screen::onTouchesBegan(const std::vector<engine::Touch>& touches) {
     if (homeButton->boundingBox().containsPoint(touchPoint)) {
         const float m = (layoutScaleX + layoutScaleY) / 2.f;
         engine::context().audio().playEffect("Button_Effect.mp3", false);
-        homeButton->runAction(sequence(scaleTo(0.2f, 0.6f * m), scaleTo(0.2f, 0.8f * m)));
-        engine::context().director().replaceScene(sceneNamed("Main_Screen"), kFadeSeconds);
+        homeButton->runAction(pressPulse(0.6f * m, 0.8f * m));
+        engine::context().director().replaceScene(sceneNamed("Main_Screen"), kSceneFadeSeconds);
         return;
     }
     for (size_t i = 0; i < levelButtons.size(); ++i) {
@@ -125,11 +119,12 @@ void Level_Screen::chooseLevel(int index) {
     // at its end to pick the next activity.
     const int levelNoBefore = LevelNo;
     if (row.through) LevelNo = row.number;
-    button->runAction(sequence(scaleTo(0.2f, 0.9f * m), scaleTo(0.2f, m)));
+    button->runAction(pressPulse(0.9f * m, m));
     // A second tap in the same frame is refused by the director; it must not
     // leave its number under the game the first tap built.
     const char* opens = row.through ? row.through : activity.name;
-    if (!engine::context().director().replaceScene(sceneNamed(opens), kFadeSeconds)) LevelNo = levelNoBefore;
+    if (!engine::context().director().replaceScene(sceneNamed(opens), kSceneFadeSeconds))
+        LevelNo = levelNoBefore;
     auto* sparkle = addChild(engine::ParticleSystem::create("Level_Selection_Particle.plist"), 100);
     sparkle->setPosition(button->getPosition());
     sparkle->setScaleX(layoutScaleX);

@@ -7,6 +7,7 @@
 #include "game/app/globals.hpp"
 #include "game/app/layout.hpp"
 #include "game/kit/layer_kit.hpp"
+#include "game/kit/mother.hpp"
 #include "game/kit/setting_pannel.hpp"
 
 using engine::Vec2;
@@ -95,18 +96,16 @@ void Baby_View::startAnimations() {
     const float pause = 0.8f + static_cast<float>(engine::random() % 2);
     babyEyes->runAction(act::repeatForever(
         act::sequence(act::delay(2.f), act::show(), act::delay(0.3f), act::hide(), act::delay(pause))));
-    babyImage->runAction(
-        act::repeatForever(act::sequence(act::scaleTo(0.5f, POSXY()), act::scaleTo(0.5f, POSXY() * 0.995f))));
+    breathe(*babyImage);
     babyImage->runAction(
         act::repeatForever(act::sequence(act::rotateTo(1.f, 1.f), act::rotateTo(1.f, -1.f))));
-    targetGlow->runAction(act::repeatForever(act::rotateBy(0.2f, 50.f)));
+    spinTargetGlow(*targetGlow);
 
     float d = 0.2f;
     for (int i = 1; i <= kSteps; ++i, d += 0.2f)
-        toolThumbs[size_t(i)]->runAction(act::sequence(act::delay(d), act::fadeTo(0.1f, 180)));
+        toolThumbs[size_t(i)]->runAction(act::sequence(act::delay(d), act::fadeTo(kThumbFadeSeconds, 180)));
     // The current tool stands out at full opacity; the hand points at it.
-    toolThumbs[size_t(currentStep)]->runAction(
-        act::sequence(act::delay(0.6f), act::fadeTo(0.1f, 255), act::callFunc([this] { HandIndication(); })));
+    toolThumbs[size_t(currentStep)]->runAction(lightUpThen(0.6f, [this] { HandIndication(); }));
 }
 
 engine::Sprite* Baby_View::toolOf(int step) const {
@@ -189,18 +188,17 @@ void Baby_View::ToolComplet() {
         tapeCase->runAction(
             act::spawn(act::moveTo(0.2f, toolThumbs[1]->getPosition()), act::scaleTo(0.f, 0.f)));
         toolThumbs[1]->runAction(
-            act::sequence(act::delay(0.2f), act::fadeTo(0.1f, 150), act::scaleTo(0.f, sx, sy)));
+            act::sequence(act::delay(0.2f), act::fadeTo(kThumbFadeSeconds, 150), act::scaleTo(0.f, sx, sy)));
         toolThumbs[1]->setLocalZOrder(3);
         currentStep = 2;
         targetGlow->setPosition(designPoint(532.91f, 512.16f));
-        toolThumbs[2]->runAction(act::sequence(act::delay(0.2f), act::fadeTo(0.1f, 255),
-                                               act::callFunc([this] { HandIndication(); })));
+        toolThumbs[2]->runAction(lightUpThen(0.2f, [this] { HandIndication(); }));
     } else if (currentStep == 2) {
         completionBurst(*this, designPoint(520.f, 520.f), sx, sy);
         currentStep = 3;
         heartProbe->runAction(
             act::spawn(act::moveTo(0.2f, toolThumbs[2]->getPosition()), act::scaleTo(0.f, 0.f)));
-        toolThumbs[2]->runAction(act::sequence(act::delay(0.2f), act::fadeTo(0.1f, 150),
+        toolThumbs[2]->runAction(act::sequence(act::delay(0.2f), act::fadeTo(kThumbFadeSeconds, 150),
                                                act::scaleTo(0.f, sx, sy),
                                                act::callFunc([this] { HandIndication(); })));
         toolThumbs[2]->setLocalZOrder(3);

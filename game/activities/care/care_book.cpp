@@ -7,6 +7,7 @@
 #include "engine/core/context.hpp"
 #include "game/activities/care/care_view.hpp"
 #include "game/app/layout.hpp"
+#include "game/kit/layer_kit.hpp"
 
 using engine::Vec2;
 namespace act = engine::act;
@@ -28,7 +29,7 @@ bool offeredAt(const engine::Node& node, Vec2 p) {
 }  // namespace
 
 void Care_View::bounce(engine::Sprite& sprite) {
-    sprite.runAction(act::sequence(act::scaleTo(0.2f, POSXY() * 0.8f), act::scaleTo(0.2f, POSX(), POSY())));
+    sprite.runAction(pressPulse(POSXY() * 0.8f, POSX(), POSY()));
 }
 
 bool Care_View::tapBook() {

@@ -141,7 +141,7 @@ void Care_View::buildLayout() {
 
     targetGlow = place("hint.png", designPoint(228.44f, 546.61f), 10);
     targetGlow->setVisible(false);
-    targetGlow->runAction(act::repeatForever(act::rotateBy(0.2f, 50.f)));
+    spinTargetGlow(*targetGlow);
     handHint = place("indication.png", {0.f, 0.f}, 10);
     handHint->setAnchorPoint({0.1f, 0.4f});
     handHint->setVisible(false);
@@ -246,7 +246,7 @@ void Care_View::ToolComplet() {
             // Step 5: every choice gets its burst; the step stays.
             return;
     }
-    scheduleOnce(&Care_View::HandIndication, 0.3f);
+    scheduleOnce(&Care_View::HandIndication, kHintAgainSeconds);
     ++currentStep;
 }
 

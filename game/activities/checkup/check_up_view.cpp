@@ -163,7 +163,7 @@ void CheckUp_View::buildLayout() {
         {&monitorBaby, "ChackUp_moniterbaby.png", false, 712.23f, 531.13f, Scale::Pos, 10, false},
     });
 
-    targetGlow->runAction(act::repeatForever(act::rotateBy(0.2f, 50.f)));
+    spinTargetGlow(*targetGlow);
     handHint->setAnchorPoint({0.1f, 0.4f});
     tapeBand->setRotation(90.f);
     // The band grows out of its right end, first upward, later to the left.
@@ -187,10 +187,9 @@ void CheckUp_View::fadeInThumbs() {
         thumb->setPosition(toolHomes[i]);
         toolThumbs[i] = addChild(std::move(thumb), 3);
         toolThumbs[i]->runAction(
-            act::sequence(act::delay(0.2f * static_cast<float>(i)), act::fadeTo(0.1f, 180)));
+            act::sequence(act::delay(0.2f * static_cast<float>(i)), act::fadeTo(kThumbFadeSeconds, 180)));
     }
-    toolThumbs[currentStep]->runAction(
-        act::sequence(act::delay(1.6f), act::fadeTo(0.1f, 255), act::callFunc([this] { HandIndication(); })));
+    toolThumbs[currentStep]->runAction(lightUpThen(1.6f, [this] { HandIndication(); }));
 }
 
 engine::Sprite* CheckUp_View::carriedSprite(int step) const {

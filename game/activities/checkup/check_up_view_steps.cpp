@@ -110,8 +110,7 @@ void CheckUp_View::ToolComplet() {
     if (currentStep < kLastStep) targetGlow->setPosition(targetOf(currentStep + 1));
     ++currentStep;
     if (currentStep <= kLastStep) {
-        toolThumbs[size_t(currentStep)]->runAction(act::sequence(
-            act::delay(0.2f), act::fadeTo(0.1f, 255), act::callFunc([this] { HandIndication(); })));
+        toolThumbs[size_t(currentStep)]->runAction(lightUpThen(0.2f, [this] { HandIndication(); }));
     } else {
         afterScanner();
     }
@@ -124,8 +123,8 @@ void CheckUp_View::cleanUp(int step) {
     };
     engine::Sprite* thumb = toolThumbs[size_t(step)];
     auto dim = [thumb] {
-        thumb->runAction(
-            act::sequence(act::delay(0.1f), act::fadeTo(0.1f, 150), act::scaleTo(0.1f, POSX(), POSY())));
+        thumb->runAction(act::sequence(act::delay(0.1f), act::fadeTo(kThumbFadeSeconds, 150),
+                                       act::scaleTo(0.1f, POSX(), POSY())));
     };
     static constexpr Vec2 kBursts[] = {{0.f, 0.f},        {575.88f, 434.83f}, {330.f, 420.f},
                                        {169.1f, 422.83f}, {169.1f, 422.83f},  {314.37f, 396.4f},
@@ -136,8 +135,8 @@ void CheckUp_View::cleanUp(int step) {
 
     switch (step) {
         case 1:
-            thumb->runAction(
-                act::sequence(act::moveTo(0.1f, toolHomes[size_t(activeTool)]), act::fadeTo(0.1f, 150)));
+            thumb->runAction(act::sequence(act::moveTo(0.1f, toolHomes[size_t(activeTool)]),
+                                           act::fadeTo(kThumbFadeSeconds, 150)));
             thumb->setLocalZOrder(3);
             break;
         case 2:
@@ -173,7 +172,7 @@ void CheckUp_View::cleanUp(int step) {
 void CheckUp_View::afterScanner() {
     // Nothing under the finger keeps the scan sound going over the baby scan.
     scanSoundOff();
-    engine::context().director().pushScene(sceneAfter("CheckUp_View"), 1.f);
+    engine::context().director().pushScene(sceneAfter("CheckUp_View"), kSceneFadeSeconds);
     // Counts this scene's own time: through the fade, then after the pop.
     scheduleOnce(&CheckUp_View::HandIndication, 2.f);
 }

@@ -118,8 +118,8 @@ void CheckUp_View::dropCreamTube() {
     creamTube->runAction(act::sequence(
         act::delay(0.2f),
         act::spawn(act::moveTo(0.2f, toolHomes[size_t(currentStep)]), act::scaleTo(0.2f, 0.f))));
-    toolThumbs[6]->runAction(
-        act::sequence(act::delay(0.3f), act::fadeTo(0.1f, 150), act::scaleTo(0.1f, POSX(), POSY())));
+    toolThumbs[6]->runAction(act::sequence(act::delay(0.3f), act::fadeTo(kThumbFadeSeconds, 150),
+                                           act::scaleTo(0.1f, POSX(), POSY())));
     audio().playEffect("sc3_kremica");
     bellyCream->runAction(act::sequence(act::scaleTo(0.2f, 1.f), act::callFunc([this] { CreamSpread(); })));
 }

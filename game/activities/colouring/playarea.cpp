@@ -177,7 +177,7 @@ void Playarea::paintSegment(Vec2 current, Vec2 previous) {
 
 void Playarea::pulse(engine::Sprite& button) {
     const float s = (widthScale + heightScale) / 2.f;
-    button.runAction(act::sequence(act::scaleTo(0.2f, 0.8f * s), act::scaleTo(0.2f, s)));
+    button.runAction(pressPulse(0.8f * s, s));
 }
 
 void Playarea::pickBrushSize(engine::Sprite& button, float scale) {

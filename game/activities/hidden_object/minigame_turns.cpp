@@ -102,7 +102,7 @@ void Minigame::onTouchesBegan(const std::vector<engine::Touch>& touches) {
     touchPoint = touchToNode(*this, *touch);
     if (skipButton->boundingBox().containsPoint(touchPoint)) {
         audio().playEffect("Button.mp3");
-        skipButton->runAction(act::sequence(act::scaleTo(0.2f, 0.7f * POSXY()), act::scaleTo(0.2f, POSXY())));
+        skipButton->runAction(pressPulse(0.7f * POSXY(), POSXY()));
         nextTurn = turnCount + 1;
         turnWon = true;
         touchAllowed = false;
