@@ -10,7 +10,7 @@
 #include "engine/render/texture.hpp"
 #include "engine/scene/sprite.hpp"
 #include "game/activities/hidden_object/minigame.hpp"
-#include "game/game_harness.hpp"
+#include "tests/game/game_harness.hpp"
 
 namespace {
 

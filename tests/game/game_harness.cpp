@@ -1,4 +1,4 @@
-#include "game/game_harness.hpp"
+#include "tests/game/game_harness.hpp"
 
 #include <cmath>
 #include <cstdlib>

@@ -271,8 +271,9 @@ TEST_F(SharePicture, SavedJpegShowsTheActivityWithoutTheRowThatTheWindowShows) {
     EXPECT_TRUE(panel.settingMenu->isVisible());
 }
 
-// A picture the worker cannot write: no dialog, one line saying why, and the
-// game goes on with the row shown.
+// A picture the worker cannot write: no dialog, one line saying why, the
+// picture shared last time kept whole (where there is one), and the game goes
+// on with the row shown.
 TEST_F(SharePicture, APictureThatCannotBeWrittenIsNotOffered) {
     SettingPannel& panel = *host_->panel;
     int calls = 0;
@@ -290,6 +291,7 @@ TEST_F(SharePicture, APictureThatCannotBeWrittenIsNotOffered) {
         context_->files().setWritablePath(c.underAFile ? (blocker / "data").string() + "/"
                                                        : (dir_ / "data").string() + "/");
         std::filesystem::remove(picturePath());
+        if (!c.underAFile) std::ofstream(picturePath()) << "the picture shared last time";
         tap(panel.settingButton);
         context_->director().advance(1.2);
         ASSERT_EQ(panel.isOpen, 1);
@@ -305,7 +307,14 @@ TEST_F(SharePicture, APictureThatCannotBeWrittenIsNotOffered) {
         context_->director().advance(1.0);
         EXPECT_EQ(calls, 0);
         EXPECT_EQ(context_->log().count(SettingPannel::kPictureName), 1u);
-        EXPECT_FALSE(std::filesystem::exists(picturePath())) << "no part of a picture left";
+        if (c.underAFile) {
+            EXPECT_FALSE(std::filesystem::exists(picturePath())) << "no part of a picture left";
+        } else {
+            std::ifstream in(picturePath());
+            std::string text;
+            std::getline(in, text);
+            EXPECT_EQ(text, "the picture shared last time");
+        }
         EXPECT_TRUE(panel.settingMenu->isVisible());
         tap(panel.settingButton);
         context_->director().advance(1.2);

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "game/app/globals.hpp"
-#include "game/game_harness.hpp"
+#include "tests/game/game_harness.hpp"
 
 namespace {
 

@@ -1,13 +1,11 @@
 #include "game/kit/setting_pannel.hpp"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,7 +19,6 @@
 #include "game/app/layout.hpp"
 #include "game/kit/layer_kit.hpp"
 #include "game/screens/level_screen.hpp"
-#include "tests/fixtures/disk_full.hpp"
 #include "tests/game/game_harness.hpp"
 
 namespace {
@@ -363,48 +360,6 @@ TEST_F(SettingPannelTest, ShareSavesTheActivityWithoutTheRowThenCallsTheHost) {
     EXPECT_EQ(magic[1], 0xD8) << "JPEG inside despite the .png name";
     EXPECT_TRUE(fileWasThere);
     EXPECT_EQ(g.hostCallCount("ShowShareDailog"), 1u);
-}
-
-TEST_F(SettingPannelTest, AFailedSaveMeansOneLogLineNoShareAndTheOldPictureKept) {
-    // A folder under a plain file cannot exist, whoever runs the test.
-    const auto blocker =
-        std::filesystem::temp_directory_path() / ("tw_not_a_folder_" + std::to_string(::getpid()));
-    std::ofstream(blocker) << "x";
-    struct Case {
-        const char* what;
-        bool underAFile;
-        bool diskFull;
-    };
-    for (const Case& c : {Case{"unwritable folder", true, false}, Case{"full disk", false, true}}) {
-        SCOPED_TRACE(c.what);
-        GameHarness::Options o;
-        if (c.underAFile) o.writableDir = (blocker / "data").string();
-        GameHarness g(o);
-        const std::string path = g.writableDir() + "/" + SettingPannel::kPictureName;
-        if (!c.underAFile) std::ofstream(path) << "the picture shared last time";
-        start(g);
-        tapItem(g, panel->settingButton);
-        g.advance(1.0);
-        g.log().clear();
-        {
-            std::optional<tw_test::DiskFullAfter> full;
-            if (c.diskFull) full.emplace(1024);
-            tapItem(g, panel->shareItem);
-        }
-        g.advance(1.0);
-        if (c.underAFile) {
-            EXPECT_FALSE(std::filesystem::exists(path));
-        } else {
-            std::ifstream in(path);
-            std::string text;
-            std::getline(in, text);
-            EXPECT_EQ(text, "the picture shared last time");
-        }
-        EXPECT_EQ(g.log().count("Image_Save.png"), 1u);
-        EXPECT_EQ(g.hostCallCount("ShowShareDailog"), 0u);
-        EXPECT_EQ(g.layer<PanelHost>(), host) << "the game goes on";
-    }
-    std::filesystem::remove(blocker);
 }
 
 TEST_F(SettingPannelTest, EndPanelTwiceAddsSecondPulseAndSettingStillCloses) {

@@ -5,9 +5,9 @@
 #include <memory>
 
 #include "game/activities/colouring/playarea.hpp"
-#include "game/kit/ve_scroll_view.hpp"
 #include "game/app/globals.hpp"
-#include "game_harness.hpp"
+#include "game/kit/ve_scroll_view.hpp"
+#include "tests/game/game_harness.hpp"
 
 struct PlayareaRig {
     // squeezed: the wide-screen branch the launch selects (layer X 0.85).

@@ -1,10 +1,11 @@
+#include "game/kit/layer_kit.hpp"
+
 #include <gtest/gtest.h>
 
 #include "engine/scene/particle_system.hpp"
 #include "game/app/layout.hpp"
-#include "game/game_harness.hpp"
-#include "game/kit/layer_kit.hpp"
 #include "game/screens/level_screen.hpp"
+#include "tests/game/game_harness.hpp"
 
 namespace {
 

@@ -3,9 +3,9 @@
 // the back key, and the tube that must not be dropped twice.
 #include <gtest/gtest.h>
 
+#include "checkup_rig.hpp"
 #include "engine/base/log.hpp"
 #include "game/screens/level_screen.hpp"
-#include "tests/game/checkup_rig.hpp"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <algorithm>
 
 #include "engine/scene/particle_system.hpp"
-#include "game/screens/level_screen.hpp"
 #include "game/kit/setting_pannel.hpp"
-#include "tests/game/checkup_rig.hpp"
+#include "game/screens/level_screen.hpp"
+#include "tests/game/activities/checkup/checkup_rig.hpp"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <functional>
 #include <vector>
 
-#include "tests/game/checkup_rig.hpp"
+#include "checkup_rig.hpp"
 
 namespace {
 

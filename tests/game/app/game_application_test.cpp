@@ -1,11 +1,12 @@
+#include "game/app/game_application.hpp"
+
 #include <gtest/gtest.h>
 
-#include "game/app/game_application.hpp"
 #include "game/app/globals.hpp"
 #include "game/app/layout.hpp"
 #include "game/app/m_helper.hpp"
-#include "game/game_harness.hpp"
 #include "game/screens/splash_screen.hpp"
+#include "tests/game/game_harness.hpp"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "game/game_harness.hpp"
 #include "game/screens/level_screen.hpp"
 #include "game/screens/splash_screen.hpp"
+#include "tests/game/game_harness.hpp"
 
 namespace {
 

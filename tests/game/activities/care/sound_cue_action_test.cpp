@@ -7,7 +7,7 @@
 
 #include "engine/actions/actions.hpp"
 #include "engine/scene/scene.hpp"
-#include "game_harness.hpp"
+#include "tests/game/game_harness.hpp"
 
 namespace {
 

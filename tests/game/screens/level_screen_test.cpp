@@ -8,8 +8,8 @@
 #include "game/activities/colouring/playarea.hpp"
 #include "game/activities/hidden_object/minigame.hpp"
 #include "game/app/globals.hpp"
-#include "game/game_harness.hpp"
 #include "game/screens/main_screen.hpp"
+#include "tests/game/game_harness.hpp"
 
 namespace {
 

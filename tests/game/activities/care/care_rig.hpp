@@ -13,9 +13,9 @@
 #include "game/activities/care/care_view.hpp"
 #include "game/app/globals.hpp"
 #include "game/app/layout.hpp"
-#include "game/screens/level_screen.hpp"
 #include "game/kit/setting_pannel.hpp"
-#include "game_harness.hpp"
+#include "game/screens/level_screen.hpp"
+#include "tests/game/game_harness.hpp"
 
 struct CareRig {
     static constexpr double kFrame = 1.0 / 60.0;

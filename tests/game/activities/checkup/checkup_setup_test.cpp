@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
+#include "checkup_rig.hpp"
 #include "engine/scene/particle_system.hpp"
 #include "game/kit/setting_pannel.hpp"
-#include "tests/game/checkup_rig.hpp"
 
 namespace {
 

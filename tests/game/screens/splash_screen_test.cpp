@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "game/game_harness.hpp"
 #include "game/screens/main_screen.hpp"
+#include "tests/game/game_harness.hpp"
 
 namespace {
 
