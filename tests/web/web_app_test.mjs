@@ -8,8 +8,10 @@
 //   Chromium's own installability check finds nothing missing;
 // - an unchanged build is not fetched again;
 // - with the server stopped and the network off, a reload starts the game; a
-//   touch on Play reaches the level selection, the screen is kept on from that
-//   first touch and let go while the tab is hidden; in the hidden-object game
+//   touch on Play reaches the level selection, the page is fullscreen and the
+//   screen kept on from that first touch, let go while the tab is hidden (the
+//   screen lock granted to the page as a tablet's browser grants it to a
+//   visible one: headless Chromium asks nobody); in the hidden-object game
 //   a finger that slides the magnifier onto a box and rests there makes the
 //   box react within the five counted moves of the dwell, and the right box
 //   opens;
@@ -221,9 +223,11 @@ async function offlineStart(browser, server, loads, url) {
   await setHidden(browser, false);
   const shown = await until(browser, 'tidewyn.wake().holding && tidewyn.wake()', 'the screen to be kept on again', 10);
   if (wake.asked !== 1 || hidden.released !== 1 || shown.held !== 2) fail(`the screen lock: ${JSON.stringify([wake, hidden, shown])}`);
-  const fullscreen = await browser.evaluate('!!document.fullscreenElement');
+  // Headless Chromium grants fullscreen; it has no screen to turn, so the
+  // landscape lock is refused there (the page goes on without it).
+  if (!(await browser.evaluate('!!document.fullscreenElement'))) fail('the first touch did not ask for the whole screen');
   console.log(`offline: first frame after ${await browser.evaluate('tidewyn.firstFrameMs')} ms; Play reached the level selection; ` +
-              `screen kept on after the first touch, let go when hidden, kept on when shown; fullscreen ${fullscreen}`);
+              'fullscreen from the first touch, the screen kept on, let go when hidden, kept on when shown');
 
   await touch(browser, 'touchStart', ...at(300, 280));  // level 1
   await touch(browser, 'touchEnd');
