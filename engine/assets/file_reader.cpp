@@ -13,6 +13,30 @@ namespace engine {
 
 namespace {
 
+class DiskStream : public FileStream {
+public:
+    DiskStream(int fd, std::optional<uint64_t> size) : fd_(fd), size_(size) {}
+    ~DiskStream() override { ::close(fd_); }
+    DiskStream(const DiskStream&) = delete;
+    DiskStream& operator=(const DiskStream&) = delete;
+
+    int64_t read(void* into, size_t size, std::string& error) override {
+        while (true) {
+            const ssize_t n = ::read(fd_, into, size);
+            if (n >= 0) return n;
+            if (errno == EINTR) continue;
+            error = std::strerror(errno);
+            return -1;
+        }
+    }
+    bool seek(uint64_t offset) override { return ::lseek(fd_, off_t(offset), SEEK_SET) == off_t(offset); }
+    std::optional<uint64_t> size() const override { return size_; }
+
+private:
+    int fd_;
+    std::optional<uint64_t> size_;
+};
+
 class DiskReader : public FileReader {
 public:
     bool isFile(const std::string& path) const override {
@@ -38,6 +62,26 @@ public:
     bool readHead(const std::string& path, size_t count, std::vector<uint8_t>& out,
                   std::string& error) const override {
         return readUpTo(path, count, false, out, error);
+    }
+
+    std::unique_ptr<FileStream> open(const std::string& path, std::string& error) const override {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            error = std::strerror(errno);
+            return nullptr;
+        }
+        struct stat st {};
+        std::optional<uint64_t> size;
+        if (::fstat(fd, &st) == 0) {
+            if (S_ISDIR(st.st_mode)) {
+                ::close(fd);
+                error = "a folder, not a file";
+                return nullptr;
+            }
+            // A file in /proc says 0 and has more: only a plain file's size is one.
+            if (S_ISREG(st.st_mode) && st.st_size > 0) size = uint64_t(st.st_size);
+        }
+        return std::make_unique<DiskStream>(fd, size);
     }
 
 private:
@@ -90,6 +134,25 @@ private:
 };
 
 }  // namespace
+
+ReadToEnd readToEnd(FileStream& stream, size_t maxBytes, std::vector<uint8_t>& out, std::string& error) {
+    out.clear();
+    const size_t want = maxBytes < SIZE_MAX ? maxBytes + 1 : maxBytes;
+    size_t got = 0;
+    while (got < want) {
+        // Grown as the bytes come: a stream's size, if it says one, may be wrong.
+        if (got == out.size()) out.resize(std::min(want, std::max<size_t>(out.size() * 2, 65536)));
+        const int64_t n = stream.read(out.data() + got, out.size() - got, error);
+        if (n < 0) {
+            out.clear();
+            return ReadToEnd::Failed;
+        }
+        if (n == 0) break;
+        got += size_t(n);
+    }
+    out.resize(got);
+    return got > maxBytes ? ReadToEnd::TooLong : ReadToEnd::Whole;
+}
 
 const std::shared_ptr<const FileReader>& diskReader() {
     static const std::shared_ptr<const FileReader> reader = std::make_shared<DiskReader>();

@@ -1,16 +1,13 @@
 #include "engine/host/input_script.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cmath>
-#include <cstring>
 #include <map>
+#include <memory>
 #include <sstream>
+
+#include "engine/assets/file_reader.hpp"
 
 namespace engine {
 
@@ -219,37 +216,27 @@ bool InputScript::parse(const std::string& text, InputScript& out, std::string& 
     return true;
 }
 
-bool InputScript::load(const std::string& path, InputScript& out, std::string& error) {
+bool InputScript::load(const FileReader& reader, const std::string& path, InputScript& out,
+                       std::string& error) {
     const auto cannot = [&](const std::string& why) {
         error = "cannot read script " + path + " (" + why + ")";
         return false;
     };
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return cannot(std::strerror(errno));
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-        ::close(fd);
-        return cannot("a folder, not a file");
-    }
+    std::string why;
+    std::unique_ptr<FileStream> stream = reader.open(path, why);
+    if (!stream) return cannot(why);
     // Counted as it comes: a pipe, a terminal or /dev/zero has no size to ask.
-    std::string text;
-    char buf[65536];
-    while (text.size() <= kMaxScriptBytes) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            const int saved = errno;
-            ::close(fd);
-            return cannot(std::strerror(saved));
-        }
-        if (n == 0) break;
-        text.append(buf, size_t(n));
+    std::vector<uint8_t> bytes;
+    switch (readToEnd(*stream, kMaxScriptBytes, bytes, why)) {
+        case ReadToEnd::Failed:
+            return cannot(why);
+        case ReadToEnd::TooLong:
+            error = path + ": longer than " + std::to_string(kMaxScriptBytes >> 20) + " MB";
+            return false;
+        case ReadToEnd::Whole:
+            break;
     }
-    ::close(fd);
-    if (text.size() > kMaxScriptBytes) {
-        error = path + ": longer than " + std::to_string(kMaxScriptBytes >> 20) + " MB";
-        return false;
-    }
+    std::string text(bytes.begin(), bytes.end());
     // Editors on some systems start a UTF-8 file with a byte-order mark.
     if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
     if (!parse(text, out, error)) {

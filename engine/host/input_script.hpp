@@ -18,6 +18,8 @@
 
 namespace engine {
 
+class FileReader;
+
 struct ScriptCommand {
     enum class Kind {
         Tap,
@@ -51,7 +53,9 @@ struct InputScript {
 
     // False with `error` = "line N: ..." naming what was expected.
     static bool parse(const std::string& text, InputScript& out, std::string& error);
-    static bool load(const std::string& path, InputScript& out, std::string& error);
+    // Read through `reader`, at most kMaxScriptBytes: a pipe or a device
+    // is counted as it comes, a folder is refused.
+    static bool load(const FileReader& reader, const std::string& path, InputScript& out, std::string& error);
 };
 
 constexpr double kScriptFrameSeconds = 1.0 / 60.0;

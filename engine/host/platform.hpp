@@ -9,10 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/assets/file_reader.hpp"
+
 namespace engine {
 
 class AudioEngine;
-class FileReader;
 
 struct Platform {
     // How the program calls itself: what it says on the terminal starts
@@ -47,6 +48,7 @@ struct Platform {
     std::vector<std::string> assetDirs;
     // How every file is read (null: the disk's).
     std::shared_ptr<const FileReader> reader;
+    const FileReader& files() const { return reader ? *reader : *diskReader(); }
     // The per-user data folder, used when the player names none; "" (and
     // why) when the system has none: the current folder stands in.
     std::function<std::string(std::string& why)> userDataFolder;

@@ -11,6 +11,7 @@
 
 #include "engine/image/image_codec.hpp"
 #include "engine/image/image_header.hpp"
+#include "tests/fixtures/memory_reader.hpp"
 
 namespace fs = std::filesystem;
 
@@ -80,34 +81,8 @@ TEST_F(FileUtilsTest, PngSizeComesFromTheHeaderAndNonPngsAreRejected) {
     }
 }
 
-// Files that live nowhere on disk, as a packaged platform's assets do.
-class MemoryReader : public engine::FileReader {
-public:
-    std::map<std::string, std::string> files;
-    bool isFile(const std::string& path) const override { return files.count(path) != 0; }
-    std::optional<uint64_t> fileSize(const std::string& path) const override {
-        if (!isFile(path)) return std::nullopt;
-        return files.at(path).size();
-    }
-    bool read(const std::string& path, size_t maxBytes, std::vector<uint8_t>& out,
-              std::string& error) const override {
-        if (!isFile(path) || files.at(path).size() > maxBytes) {
-            error = "refused";
-            return false;
-        }
-        out.assign(files.at(path).begin(), files.at(path).end());
-        return true;
-    }
-    bool readHead(const std::string& path, size_t count, std::vector<uint8_t>& out,
-                  std::string& error) const override {
-        if (!read(path, SIZE_MAX, out, error)) return false;
-        out.resize(std::min(out.size(), count));
-        return true;
-    }
-};
-
 TEST_F(FileUtilsTest, EveryReadGoesThroughTheReaderThePlatformHandsIn) {
-    auto reader = std::make_shared<MemoryReader>();
+    auto reader = std::make_shared<tw_test::MemoryReader>();
     std::ifstream fish(std::string(TW_FIXTURE_DIR) + "/images/fish_1.png", std::ios::binary);
     reader->files["pkg/fish.png"] = {std::istreambuf_iterator<char>(fish), {}};
     reader->files["pkg/hello.txt"] = "hello";

@@ -13,6 +13,7 @@
 
 #include "engine/assets/file_utils.hpp"
 #include "engine/audio/mp3_frames.hpp"
+#include "engine/audio/sdl/stream_rwops.hpp"
 #include "engine/base/live_objects.hpp"
 #include "engine/base/log.hpp"
 #include "engine/core/context.hpp"
@@ -309,7 +310,14 @@ void SdlMixerAudioEngine::playBackgroundMusic(const std::string& file, bool loop
         logOnce(file, ("cannot decode music (" + why + "):").c_str());
         return;
     }
-    music_ = Mix_LoadMUSType_RW(SDL_RWFromFile(path.c_str(), "rb"), MUS_MP3, 1);
+    // Streamed through the reader as it plays: a long track is never read whole.
+    std::unique_ptr<FileStream> stream = context().files().reader()->open(path, why);
+    if (!stream) {
+        logOnce(file, ("cannot decode music (" + why + "):").c_str());
+        return;
+    }
+    SDL_RWops* rw = rwopsFromStream(std::move(stream));
+    music_ = rw ? Mix_LoadMUSType_RW(rw, MUS_MP3, 1) : nullptr;
     if (!music_) {
         logOnce(file, (std::string("cannot decode music (") + Mix_GetError() + "):").c_str());
         return;

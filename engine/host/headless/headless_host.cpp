@@ -74,7 +74,7 @@ int HeadlessHost::run(const Platform& platform, const HostOptions& options,
     InputScript script;
     if (!options.scriptFile.empty()) {
         std::string error;
-        if (!InputScript::load(options.scriptFile, script, error)) {
+        if (!InputScript::load(platform.files(), options.scriptFile, script, error)) {
             std::fprintf(stderr, "%s: %s\n", platform.programName.c_str(), error.c_str());
             return 2;
         }

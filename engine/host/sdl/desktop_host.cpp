@@ -107,7 +107,7 @@ int DesktopHost::run(const Platform& platform, const HostOptions& options,
     if (!options.scriptFile.empty()) {
         std::string error;
         script.emplace();
-        if (!InputScript::load(options.scriptFile, *script, error)) {
+        if (!InputScript::load(platform.files(), options.scriptFile, *script, error)) {
             std::fprintf(stderr, "%s: %s\n", program, error.c_str());
             return 2;
         }

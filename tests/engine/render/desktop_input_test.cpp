@@ -12,6 +12,7 @@
 #include <functional>
 #include <string>
 
+#include "engine/assets/file_reader.hpp"
 #include "engine/core/director.hpp"
 #include "engine/host/host_dialogs.hpp"
 #include "engine/host/host_session.hpp"
@@ -331,7 +332,8 @@ TEST_F(DesktopInputTest, TheWheelReachesTheGameWhereThePointerIsAndIsRecorded) {
     recorder_.close();
     engine::InputScript script;
     std::string error;
-    ASSERT_TRUE(engine::InputScript::load(recordPath_.string(), script, error)) << error;
+    ASSERT_TRUE(engine::InputScript::load(*engine::diskReader(), recordPath_.string(), script, error))
+        << error;
     ASSERT_GE(script.commands.size(), 3u);
     EXPECT_EQ(script.commands[1].kind, engine::ScriptCommand::Kind::Wheel);
     EXPECT_EQ(script.commands[1].from, Vec2(256, 192));  // script pixels of the 800x600 window
@@ -353,7 +355,8 @@ TEST_F(DesktopInputTest, WhatReachesTheGameIsRecordedInScriptPixels) {
     recorder_.close();
     engine::InputScript script;
     std::string error;
-    ASSERT_TRUE(engine::InputScript::load(recordPath_.string(), script, error)) << error;
+    ASSERT_TRUE(engine::InputScript::load(*engine::diskReader(), recordPath_.string(), script, error))
+        << error;
     using K = engine::ScriptCommand::Kind;
     ASSERT_EQ(script.commands.size(), 5u);  // seed, down, up, back, background; not the press while away
     EXPECT_EQ(script.commands[1].kind, K::Down);

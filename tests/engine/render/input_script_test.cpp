@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "engine/assets/file_reader.hpp"
 #include "engine/host/script_player.hpp"
 #include "engine/host/script_recorder.hpp"
 
@@ -180,7 +181,7 @@ TEST(ScriptRecorder, ARecordedSessionReplaysOnTheSameFrames) {
     }
     InputScript s;
     std::string error;
-    ASSERT_TRUE(InputScript::load(path.string(), s, error)) << error;
+    ASSERT_TRUE(InputScript::load(*engine::diskReader(), path.string(), s, error)) << error;
     ASSERT_EQ(s.commands.size(), 8u);
     EXPECT_EQ(s.commands[0].kind, K::Seed);
     EXPECT_EQ(s.commands[0].seed, 7u);

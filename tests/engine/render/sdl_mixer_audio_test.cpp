@@ -16,6 +16,7 @@
 #include "engine/base/log.hpp"
 #include "engine/core/context.hpp"
 #include "tests/fixtures/hostile_files.hpp"
+#include "tests/fixtures/memory_reader.hpp"
 
 namespace {
 
@@ -98,6 +99,31 @@ TEST_F(SdlMixerAudio, AMissingFileIsLoggedOnceAndPlaysNothing) {
     EXPECT_EQ(context_.log().count("no_such_sound.mp3"), 1u);
     audio_->playBackgroundMusic("no_such_tune.mp3");
     EXPECT_EQ(context_.log().count("no_such_tune.mp3"), 1u);
+}
+
+// Sounds come through the platform's reader (here a package that is no folder
+// on disk): an effect read whole, the music a piece at a time as it plays.
+TEST_F(SdlMixerAudio, SoundsComeThroughTheReaderAndMusicIsNeverReadWhole) {
+    auto reader = std::make_shared<tw_test::MemoryReader>();
+    for (const char* name : {"Button.mp3", "twinkle.mp3"}) {
+        std::ifstream in(std::string(TW_ASSET_DIR) + "/" + name, std::ios::binary);
+        reader->files[std::string("pkg/") + name] = {std::istreambuf_iterator<char>(in), {}};
+    }
+    const size_t musicBytes = reader->files["pkg/twinkle.mp3"].size();
+    ASSERT_GT(musicBytes, 200000u);
+    context_.files().setReader(reader);
+    context_.files().setSearchPaths({"pkg/"});
+    EXPECT_TRUE(audio_->isEffectPlaying(audio_->playEffect("Button.mp3")));
+    EXPECT_EQ(reader->streamed, 0u) << "an effect is read whole, not streamed";
+    audio_->playBackgroundMusic("twinkle.mp3", false);
+    EXPECT_EQ(Mix_PlayingMusic(), 1);
+    EXPECT_EQ(audio_->musicStarted(), 1u);
+    const uint64_t atStart = reader->streamed;
+    EXPECT_GT(atStart, 0u);
+    EXPECT_LT(atStart, musicBytes / 4) << "the music is read as it plays";
+    SDL_Delay(300);
+    EXPECT_LT(reader->streamed, musicBytes / 2);
+    EXPECT_FALSE(context_.log().contains("audio: cannot")) << context_.log().lines().back();
 }
 
 // Every sound of the pack passes the checks a sound is read with.
