@@ -41,8 +41,8 @@ void screenFrame(benchmark::State& state, const tw_bench::GameScreen& screen) {
     const int calls = rig.renderer().drawCallsLastFrame();
     const engine::PixelImage game = rig.readWindow();
 
-    tw_bench::CaptureSink capture(&rig.renderer());
-    rig.director().drawFrame(capture);
+    tw_bench::CaptureSink capture;
+    rig.drawObserved(capture);
     tw_bench::GlReplay replay(capture, rig.director().getWinSize());
     if (!replay.ok()) return state.SkipWithError("the replay did not start");
     replay.draw(rig.window(), GameRig::kW, GameRig::kH);

@@ -75,6 +75,15 @@ void GameRig::draw() {
     renderer_->finish();
 }
 
+void GameRig::drawObserved(engine::GlRenderer::DrawObserver& observer) {
+    const engine::GlRenderer::Options kept = renderer_->options();
+    engine::GlRenderer::Options observed = kept;
+    observed.observer = &observer;
+    renderer_->setOptions(observed);
+    draw();
+    renderer_->setOptions(kept);
+}
+
 engine::PixelImage GameRig::readWindow() {
     return renderer_->readPixels(window_->framebuffer(), kW, kH);
 }

@@ -44,6 +44,8 @@ public:
     // Draws the current state again (no update), finished: the same picture
     // every time.
     void draw();
+    // draw(), and `observer` told of each of its draws as the device gets them.
+    void drawObserved(engine::GlRenderer::DrawObserver& observer);
     engine::PixelImage readWindow();
 
 private:

@@ -32,20 +32,33 @@ GLuint uploadImage(const engine::PixelImage& image) {
 
 }  // namespace
 
-void CaptureSink::drawTriangles(const engine::Texture* texture, engine::BlendFunc blend,
-                                std::span<const engine::Vertex> v, std::span<const uint16_t> i) {
-    CapturedDraw d{texture,           0, blend, !clips_.empty(), {0, 0, 0, 0}, uint32_t(indices.size()),
-                   uint32_t(i.size())};
-    if (resolver_) {
-        if (!resolver_->resolveDraw(texture, blend, v, resolved_)) return;
-        d.resolvedTexture = resolved_.texture;
-        v = resolved_.vertices;
-    }
-    if (d.clipped) std::memcpy(d.clip, clips_.back().data(), sizeof d.clip);
+void CaptureSink::add(CapturedDraw d, std::span<const engine::Vertex> v, std::span<const uint16_t> i) {
     const auto base = uint32_t(vertices.size());
     vertices.insert(vertices.end(), v.begin(), v.end());
     for (uint16_t k : i) indices.push_back(base + (k < v.size() ? k : 0));
     draws.push_back(d);
+}
+
+void CaptureSink::drawTriangles(const engine::Texture* texture, engine::BlendFunc blend,
+                                std::span<const engine::Vertex> v, std::span<const uint16_t> i) {
+    CapturedDraw d{texture,           0, blend, !clips_.empty(), {0, 0, 0, 0}, uint32_t(indices.size()),
+                   uint32_t(i.size())};
+    if (d.clipped) std::memcpy(d.clip, clips_.back().data(), sizeof d.clip);
+    add(d, v, i);
+}
+
+void CaptureSink::deviceDraw(const engine::GlRenderer::DeviceDraw& draw) {
+    static constexpr uint16_t kQuad[6] = {0, 1, 2, 2, 1, 3};
+    const std::span<const uint16_t> i =
+        draw.indices.empty() ? std::span<const uint16_t>(kQuad) : draw.indices;
+    add({draw.image,
+         draw.texture,
+         draw.blend,
+         draw.clip.on,
+         {draw.clip.x, draw.clip.y, draw.clip.w, draw.clip.h},
+         uint32_t(indices.size()),
+         uint32_t(i.size())},
+        draw.vertices, i);
 }
 
 void CaptureSink::pushScissor(const engine::Rect& r) {

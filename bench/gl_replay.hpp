@@ -6,12 +6,13 @@
 // state changes and one glDrawElements per draw: no batching, blending never
 // turned off, nothing looked up.
 //
-// With a renderer to resolve them, draws sample their image where that
-// renderer keeps it (an atlas page) with the very vertices it uploads (uvs
-// mapped into the page, quads cut to the image's content), so the replay's
-// pixels are the renderer's exactly. Without one, each image is uploaded to a
-// texture of its own and the quads are drawn whole; the texture coordinates
-// then round differently, by one level in a few pixels.
+// Taken as a renderer sends them to the device, draws sample their image
+// where that renderer keeps it (an atlas page) with the very vertices it
+// uploads (uvs mapped into the page, quads cut to the image's content), so
+// the replay's pixels are the renderer's exactly. Taken as the scene emits
+// them, each image is uploaded to a texture of its own and the quads are
+// drawn whole; the texture coordinates then round differently, by one level
+// in a few pixels.
 #include <array>
 #include <cstdint>
 #include <map>
@@ -29,7 +30,7 @@ namespace tw_bench {
 
 struct CapturedDraw {
     const engine::Texture* texture;
-    uint32_t resolvedTexture;  // 0: not resolved
+    uint32_t resolvedTexture;  // the device's; 0 when taken as the scene emits them
     engine::BlendFunc blend;
     bool clipped;
     int clip[4];  // x, y, w, h in pixels
@@ -37,16 +38,18 @@ struct CapturedDraw {
     uint32_t indexCount;
 };
 
-// Records draws as the scene emits them. `pixelsPerPoint` converts clips the
-// way the renderer does for the window.
-class CaptureSink : public engine::RenderSink {
+// Records draws: as the scene emits them (drawn into as a RenderSink), or as
+// a renderer sends them to the device (its observer: GameRig::drawObserved).
+// `pixelsPerPoint` converts the scene's clips the way the renderer does for
+// the window.
+class CaptureSink : public engine::RenderSink, public engine::GlRenderer::DrawObserver {
 public:
-    explicit CaptureSink(engine::GlRenderer* resolver = nullptr, float pixelsPerPoint = 1.f)
-        : resolver_(resolver), scale_(pixelsPerPoint) {}
+    explicit CaptureSink(float pixelsPerPoint = 1.f) : scale_(pixelsPerPoint) {}
     void drawTriangles(const engine::Texture* texture, engine::BlendFunc blend,
                        std::span<const engine::Vertex> vertices, std::span<const uint16_t> indices) override;
     void pushScissor(const engine::Rect& worldRect) override;
     void popScissor() override;
+    void deviceDraw(const engine::GlRenderer::DeviceDraw& draw) override;
     // Ready for another frame's draws.
     void clear() { draws.clear(), vertices.clear(), indices.clear(), clips_.clear(); }
 
@@ -55,8 +58,7 @@ public:
     std::vector<uint32_t> indices;
 
 private:
-    engine::GlRenderer* resolver_;
-    engine::GlRenderer::DeviceDraw resolved_;
+    void add(CapturedDraw d, std::span<const engine::Vertex> v, std::span<const uint16_t> i);
     float scale_;
     std::vector<std::array<int, 4>> clips_;
 };

@@ -29,10 +29,11 @@ void movingFrames(benchmark::State& state, const tw_bench::GameScreen& screen) {
     GameRig rig;
     if (!rig.ok()) return state.SkipWithError(("no headless GLES2: " + rig.error()).c_str());
     tw_bench::showScreen(rig, screen);
-    tw_bench::CaptureSink capture(&rig.renderer());
+    tw_bench::CaptureSink capture;
+    // The frame drawn again, its draws taken as the device gets them.
     const auto captureFrame = [&] {
         capture.clear();
-        rig.director().drawFrame(capture);
+        rig.drawObserved(capture);
     };
     captureFrame();
     tw_bench::GlReplay replay(capture, rig.director().getWinSize());

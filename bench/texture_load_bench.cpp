@@ -3,7 +3,9 @@
 // pass, into an atlas page or a texture of its own) against libpng's simple
 // API, the same premultiplication and one glTexImage2D per file. Before
 // anything is timed, every image's texels on the device are read back from
-// both and checked equal. Each iteration starts with nothing on the device.
+// both and checked equal. Each iteration starts with nothing on the device;
+// the engine's images go there as the game's do, drawn (once each, into a
+// target of a few pixels).
 //
 // BM_TextureLoad/serial decodes each image at its first draw, as a scene's
 // first frame without a head start does; BM_TextureLoad/ahead asks for all of
@@ -19,11 +21,13 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "bench/game_rig.hpp"
 #include "bench/interleaved_timing.hpp"
+#include "engine/render/gl/gl_framebuffer.hpp"
 #include "engine/render/texture.hpp"
 #include "engine/render/texture_cache.hpp"
 
@@ -101,25 +105,54 @@ void plainRelease(Plain& p) {
     p.textures.clear();
 }
 
-// The engine's way; `ahead`: every texture asked for before the first draw.
-void engineLoad(GameRig& rig, const std::vector<std::string>& names, bool ahead,
+// A small target to draw the loads into: what counts is the images' way to
+// the device, not the pixels.
+constexpr int kTargetSide = 4;
+
+// Each texture drawn once as a quad in a frame of its own into `target`.
+void drawEach(GameRig& rig, uint32_t target, const std::vector<const engine::Texture*>& textures,
+              engine::BlendFunc blend, const engine::Vertex (&quad)[4]) {
+    const float side = float(kTargetSide);
+    rig.renderer().beginFrame(target, kTargetSide, kTargetSide, engine::Size(side, side));
+    for (const engine::Texture* t : textures) rig.renderer().drawQuad(t, blend, quad);
+    rig.renderer().endFrame();
+}
+
+// The engine's way: drawn, each image is decoded and uploaded at its first
+// draw; `ahead`: every texture asked for before the first draw.
+void engineLoad(GameRig& rig, uint32_t target, const std::vector<std::string>& names, bool ahead,
                 std::vector<const engine::Texture*>& out) {
     out.clear();
     engine::TextureCache& cache = rig.context().textures();
-    engine::GlRenderer::DeviceDraw draw;
     const engine::Vertex quad[4] = {{{0, 0}, {0, 1}, {255, 255, 255, 255}},
                                     {{1, 0}, {1, 1}, {255, 255, 255, 255}},
                                     {{0, 1}, {0, 0}, {255, 255, 255, 255}},
                                     {{1, 1}, {1, 0}, {255, 255, 255, 255}}};
     if (ahead)
         for (const std::string& name : names) out.push_back(cache.get(name));
+    const float side = float(kTargetSide);
+    rig.renderer().beginFrame(target, kTargetSide, kTargetSide, engine::Size(side, side));
     for (size_t i = 0; i < names.size(); ++i) {
         const engine::Texture* t = ahead ? out[i] : cache.get(names[i]);
         if (!ahead) out.push_back(t);
-        rig.renderer().resolveDraw(t, engine::BlendFunc::premultiplied(), quad, draw);
+        rig.renderer().drawQuad(t, engine::BlendFunc::premultiplied(), quad);
     }
+    rig.renderer().endFrame();
     rig.renderer().finish();
 }
+
+// Where the renderer keeps each image it was told of: the texture bound and
+// the quad's corner uvs, as the device gets them.
+struct Placement : engine::GlRenderer::DrawObserver {
+    struct Where {
+        uint32_t texture = 0;
+        engine::Vec2 first, last;
+    };
+    std::map<const engine::Texture*, Where> of;
+    void deviceDraw(const engine::GlRenderer::DeviceDraw& draw) override {
+        of[draw.image] = {draw.texture, draw.vertices.front().uv, draw.vertices.back().uv};
+    }
+};
 
 void engineRelease(GameRig& rig) {
     rig.context().textures().clear();
@@ -130,28 +163,32 @@ void textureLoad(benchmark::State& state, bool ahead) {
     GameRig rig(false);
     if (!rig.ok()) return state.SkipWithError(("no headless GLES2: " + rig.error()).c_str());
     rig.renderer().setOptions({.prefetch = ahead, .skipEmptyRegions = true});
+    engine::GlFramebuffer target(kTargetSide, kTargetSide);
     const std::vector<std::string> names = packImages();
     std::vector<const engine::Texture*> loaded;
     Plain plain;
-    engineLoad(rig, names, ahead, loaded);
+    engineLoad(rig, target.framebuffer(), names, ahead, loaded);
     plainLoad(names, plain);
     if (loaded.size() != plain.textures.size()) return state.SkipWithError("the two loaded other files");
     // Where the renderer keeps each image: its quad's corner uvs, as the device
     // gets them (under a blend that never cuts a quad to its content).
     const int page = rig.renderer().atlasPageSize();
-    engine::GlRenderer::DeviceDraw where;
     const engine::Vertex corner[4] = {{{0, 0}, {0, 0}, {255, 255, 255, 255}},
                                       {{1, 0}, {1, 0}, {255, 255, 255, 255}},
                                       {{0, 1}, {0, 1}, {255, 255, 255, 255}},
                                       {{1, 1}, {1, 1}, {255, 255, 255, 255}}};
+    Placement placement;
+    rig.renderer().setOptions({.prefetch = ahead, .skipEmptyRegions = true, .observer = &placement});
+    drawEach(rig, target.framebuffer(), loaded, {engine::gl_factor::kOne, engine::gl_factor::kZero}, corner);
+    rig.renderer().setOptions({.prefetch = ahead, .skipEmptyRegions = true});
     for (size_t i = 0; i < loaded.size(); ++i) {
-        if (!rig.renderer().resolveDraw(loaded[i], {engine::gl_factor::kOne, engine::gl_factor::kZero},
-                                        corner, where))
-            return state.SkipWithError(("no texture for " + names[i]).c_str());
+        const auto it = placement.of.find(loaded[i]);
+        if (it == placement.of.end()) return state.SkipWithError(("no texture for " + names[i]).c_str());
+        const Placement::Where& where = it->second;
         const int w = plain.widths[i], h = plain.heights[i];
-        const bool own = where.vertices[3].uv.x == 1.f && where.vertices[3].uv.y == 1.f;
-        const int x = own ? 0 : int(std::lround(where.vertices[0].uv.x * page));
-        const int y = own ? 0 : int(std::lround(where.vertices[0].uv.y * page));
+        const bool own = where.last.x == 1.f && where.last.y == 1.f;
+        const int x = own ? 0 : int(std::lround(where.first.x * page));
+        const int y = own ? 0 : int(std::lround(where.first.y * page));
         if (tw_bench::differingPixels(texels(where.texture, x, y, w, h),
                                       texels(plain.textures[i], 0, 0, w, h)) != 0)
             return state.SkipWithError(("texels differ for " + names[i]).c_str());
@@ -161,7 +198,7 @@ void textureLoad(benchmark::State& state, bool ahead) {
     tw_bench::interleave(
         state,
         [&] {
-            engineLoad(rig, names, ahead, loaded);
+            engineLoad(rig, target.framebuffer(), names, ahead, loaded);
             engineRelease(rig);
         },
         [&] {

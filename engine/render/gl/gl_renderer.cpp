@@ -23,10 +23,15 @@ namespace engine {
 
 namespace {
 std::atomic<uint64_t> nextRendererId{1};
+// No renderer's id (ids count up from 1) and no empty memo's (0).
+constexpr uint64_t kNoMemoOwner = UINT64_MAX;
 }  // namespace
 
 GlRenderer::GlRenderer(Options options)
-    : options_(options), id_(nextRendererId++), store_([this] { flush(); }, options.prefetch) {
+    : options_(options),
+      id_(nextRendererId++),
+      memoOwner_(options.observer ? kNoMemoOwner : id_),
+      store_([this] { flush(); }, options.prefetch) {
     std::string error;
     program_ = buildSpriteProgram(error);
     if (!program_) {
@@ -44,6 +49,7 @@ GlRenderer::GlRenderer(Options options)
 void GlRenderer::setOptions(const Options& options) {
     flush();
     options_ = options;
+    memoOwner_ = options.observer ? kNoMemoOwner : id_;
     store_.setPrefetch(options.prefetch);
 }
 
@@ -162,16 +168,13 @@ void GlRenderer::copyMapped(const Texture::DeviceView* view, std::span<const Ver
     }
 }
 
-bool GlRenderer::resolveDraw(const Texture* texture, BlendFunc blend, std::span<const Vertex> vertices,
-                             DeviceDraw& out) {
-    if (!ok() || vertices.empty()) return false;
-    Decision d;
-    if (!decide(texture, blend, vertices, d)) return false;
-    out.vertices.resize(vertices.size());
-    copyMapped(d.view, vertices, out.vertices.data());
-    out.texture = d.handle;
-    out.blendOff = !d.state.on;
-    return true;
+void GlRenderer::observe(const Texture* texture, BlendFunc blend, const Decision& d,
+                         std::span<const Vertex> in, const uint16_t* indices, size_t indexCount) {
+    observed_.resize(in.size());
+    copyMapped(d.view, in, observed_.data());
+    options_.observer->deviceDraw(
+        DeviceDraw{texture, blend, d.handle, !d.state.on, current_.clip.box, observed_,
+                   indices ? std::span(indices, indexCount) : std::span<const uint16_t>()});
 }
 
 void GlRenderer::drawTriangles(const Texture* texture, BlendFunc blend, std::span<const Vertex> vertices,
@@ -203,7 +206,7 @@ void GlRenderer::drawKeptQuad(const Texture* texture, BlendFunc blend, const Ver
         // The texture cache owns the texture; the device fields are ours to fill.
         auto& tex = const_cast<Texture&>(*texture);
         const Texture::DeviceView& view = tex.device;
-        if (memo.sink == id_ && memo.stamp == view.stamp && view.owner == id_ &&
+        if (memo.sink == memoOwner_ && memo.stamp == view.stamp && view.owner == id_ &&
             view.generation == tex.generation && tex.deviceHandle != 0 && memo.opaque == tex.opaque &&
             (!memo.moved || memo.positionsAsGiven)) {
             tex.lastUsedFrame = frame_;
@@ -225,6 +228,7 @@ void GlRenderer::drawKeptQuad(const Texture* texture, BlendFunc blend, const Ver
             return appendDecided(d, memo.vertices, nullptr, 6);
         }
     }
+    if (options_.observer) return append(texture, blend, v, nullptr, 6);
     memo.clear();
     makeRoom(4, 6);
     std::span<const Vertex> in(v);
@@ -255,6 +259,7 @@ void GlRenderer::append(const Texture* texture, BlendFunc blend, std::span<const
     if (batcher_.vertexCount() + in.size() > GlBatcher::kMaxVertices) flush();
     Decision d;
     if (!decide(texture, blend, in, d)) return;
+    if (options_.observer) observe(texture, blend, d, in, indices, indexCount);
     appendDecided(d, in, indices, indexCount);
 }
 

@@ -47,13 +47,37 @@ class GlWarmUp;
 
 class GlRenderer : public RenderSink, public RenderDevice {
 public:
-    // What benchmarks turn off to compare against; the game keeps both on.
+    // A draw as the device gets it, for baselines that replay draws with
+    // plain GL: the image and blend function asked for, the texture bound
+    // (an atlas page, or the image's own), whether blending is off (an opaque
+    // image at full opacity), the clip on the current target, and the
+    // vertices as uploaded (uvs inside the page, a quad cut to its image's
+    // content); no indices for a quad.
+    struct DeviceDraw {
+        const Texture* image = nullptr;
+        BlendFunc blend;
+        uint32_t texture = 0;
+        bool blendOff = false;
+        ScissorBox clip;
+        std::span<const Vertex> vertices;
+        std::span<const uint16_t> indices;
+    };
+    class DrawObserver {
+    public:
+        virtual ~DrawObserver() = default;
+        virtual void deviceDraw(const DeviceDraw& draw) = 0;
+    };
+    // What benchmarks change to compare against; the game keeps the defaults.
     struct Options {
         // Images start decoding on a worker when asked for (prefetch below).
         bool prefetch = true;
         // Large images with wide transparent parts draw once per part that
         // can change a pixel, each clipped to it.
         bool skipEmptyRegions = true;
+        // Told of every draw of a frame (not of the warm-up's) as the device
+        // gets it; the drawing is the same. While one is set, kept quads are
+        // worked out anew and their memos left as they were.
+        DrawObserver* observer = nullptr;
     };
     GlRenderer() : GlRenderer(Options{}) {}
     explicit GlRenderer(Options options);
@@ -120,20 +144,6 @@ public:
     size_t atlasPageCount() const { return store_.atlasPageCount(); }
     int atlasPageSize() const { return store_.atlasPageSize(); }
 
-    // How a draw reaches the device, for baselines that replay draws with
-    // plain GL: the texture bound (an atlas page, or the image's own), and
-    // the vertices as uploaded (uvs inside the page, a quad cut to its
-    // image's content). False when it draws nothing (a fully transparent
-    // image). Uploads the image if needed.
-    struct DeviceDraw {
-        uint32_t texture = 0;
-        // Drawn with blending off (an opaque image at full opacity).
-        bool blendOff = false;
-        std::vector<Vertex> vertices;
-    };
-    bool resolveDraw(const Texture* texture, BlendFunc blend, std::span<const Vertex> vertices,
-                     DeviceDraw& out);
-
     // RenderSink
     void drawTriangles(const Texture* texture, BlendFunc blend, std::span<const Vertex> vertices,
                        std::span<const uint16_t> indices) override;
@@ -191,6 +201,9 @@ private:
     bool decide(const Texture* texture, BlendFunc blend, std::span<const Vertex>& in, Decision& out);
     // `in` into `out` with its uvs mapped into the view's atlas page.
     static void copyMapped(const Texture::DeviceView* view, std::span<const Vertex> in, Vertex* out);
+    // Tells the observer of a draw decided.
+    void observe(const Texture* texture, BlendFunc blend, const Decision& d, std::span<const Vertex> in,
+                 const uint16_t* indices, size_t indexCount);
     // indices null: the quad's {0, 1, 2, 2, 1, 3}.
     void append(const Texture* texture, BlendFunc blend, std::span<const Vertex> in, const uint16_t* indices,
                 size_t indexCount);
@@ -210,6 +223,10 @@ private:
     Options options_;
     // Tells this renderer's texture views from another's.
     uint64_t id_;
+    // The sink a kept quad's memo must name to be sent as it is: id_, or
+    // none while an observer is told of every draw.
+    uint64_t memoOwner_;
+    std::vector<Vertex> observed_;
     uint32_t program_ = 0;
     int uProjection_ = -1;
     int uTexture_ = -1;

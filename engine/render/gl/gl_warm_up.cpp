@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <utility>
 
 #include "engine/render/blend_func.hpp"
 #include "engine/render/gl/gl_renderer.hpp"
@@ -65,8 +66,9 @@ bool GlWarmUp::step(GlRenderer& renderer, GlTextureStore& store, size_t count) {
     Vertex translucent[4];
     std::copy(std::begin(quad), std::end(quad), translucent);
     for (auto& v : translucent) v.color = {128, 128, 128, 128};
-    // Not the game's draws: they count in no figure.
+    // Not the game's draws: they count in no figure, and no observer sees them.
     const uint64_t calls = renderer.batcher_.drawCalls();
+    GlRenderer::DrawObserver* const observer = std::exchange(renderer.options_.observer, nullptr);
     for (; count > 0 && next_ < kWarmItems; --count, ++next_) {
         const bool scratch = next_ < kWarmItems / 2;
         if (scratch && !scratch_->valid()) continue;
@@ -83,6 +85,7 @@ bool GlWarmUp::step(GlRenderer& renderer, GlTextureStore& store, size_t count) {
         renderer.popTarget();
     }
     renderer.batcher_.uncount(calls);
+    renderer.options_.observer = observer;
     if (next_ < kWarmItems) return false;
     for (const auto& t : shaped_) {
         store.drop(t->deviceHandle);

@@ -180,4 +180,54 @@ TEST_F(KeptQuadTest, ASpriteMovingFrameAfterFrameMatchesAFreshSpriteOnEachFrame)
     }
 }
 
+// Benchmarks replay a frame's draws with plain GL as the renderer's observer
+// is told of them: each draw in its device form (the texture bound, blending,
+// the vertices as uploaded), the warm-up's left out. The drawing is the same
+// with or without one, and so is every frame after.
+TEST_F(KeptQuadTest, AnObserverIsToldOfEveryDrawAsTheDeviceGetsItAndNothingElseChanges) {
+    writePng("dot.png", dotAt(6));
+    writePng("block.png", solid(8, 6, {200, 180, 20, 255}));
+    writePng("sparse.png", sparse());
+    struct Seen : engine::GlRenderer::DrawObserver {
+        std::vector<engine::GlRenderer::DeviceDraw> draws;
+        std::vector<engine::Vertex> vertices;
+        void deviceDraw(const engine::GlRenderer::DeviceDraw& d) override {
+            draws.push_back(d);
+            vertices.insert(vertices.end(), d.vertices.begin(), d.vertices.end());
+        }
+    };
+    struct Case {
+        const char* image;
+        bool blendOff;
+    };
+    const Case cases[] = {{"dot.png", false}, {"block.png", true}, {"sparse.png", false}};
+    renderer_->warmUp(window_->framebuffer(), kW, kH);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.image);
+        Tree tree = makeTree(c.image);
+        tree.sprite->setScale(c.image == std::string("sparse.png") ? 0.25f : 1.5f);
+        draw(*tree.root);
+        const Frame kept = draw(*tree.root);
+        Seen seen;
+        renderer_->setOptions({.prefetch = true, .skipEmptyRegions = true, .observer = &seen});
+        const Frame observed = draw(*tree.root);
+        renderer_->setOptions({});
+        const Frame after = draw(*tree.root);
+
+        ASSERT_EQ(seen.draws.size(), 2u) << "the background and the sprite";
+        EXPECT_EQ(seen.draws[1].image, tree.sprite->getTexture());
+        EXPECT_EQ(seen.draws[1].blendOff, c.blendOff);
+        EXPECT_TRUE(seen.draws[1].indices.empty()) << "a quad";
+        ASSERT_EQ(seen.vertices.size(), kept.vertices.size());
+        EXPECT_EQ(0, std::memcmp(seen.vertices.data(), kept.vertices.data(),
+                                 kept.vertices.size() * sizeof(engine::Vertex)));
+        for (const Frame* f : {&observed, &after}) {
+            ASSERT_EQ(f->vertices.size(), kept.vertices.size());
+            EXPECT_EQ(0, std::memcmp(f->vertices.data(), kept.vertices.data(),
+                                     kept.vertices.size() * sizeof(engine::Vertex)));
+            EXPECT_EQ(f->pixels.rgba, kept.pixels.rgba);
+        }
+    }
+}
+
 }  // namespace
