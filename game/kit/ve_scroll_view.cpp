@@ -247,11 +247,22 @@ bool VEScrollView::slotRange(const std::vector<engine::Node*>& cells, const engi
     return true;
 }
 
+// The list belongs to the finger that starts scrolling it, one that begins
+// inside it; a finger that began elsewhere (painting the page) holds nothing.
 void VEScrollView::onTouchesBegan(const std::vector<engine::Touch>& touches) {
-    const engine::Touch* touch = finger_.pickBegan(touches);
-    if (!touch) return;
-    finger_.hold(*touch);
-    onTouchBegan(*touch);
+    if (finger_.holding()) {
+        // Another finger, while one scrolls.
+        if (!finger_.pickBegan(touches)) return;
+        // The holder begins again: its end was lost, and so is its scroll.
+        touching = false;
+        fadeScrollBar();
+    }
+    for (const engine::Touch& touch : touches) {
+        onTouchBegan(touch);
+        if (!touching) continue;
+        finger_.hold(touch);
+        return;
+    }
 }
 void VEScrollView::onTouchesMoved(const std::vector<engine::Touch>& touches) {
     if (const engine::Touch* touch = finger_.pick(touches)) onTouchMoved(*touch);

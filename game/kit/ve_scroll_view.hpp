@@ -34,9 +34,10 @@ public:
     void visit(engine::RenderSink& sink, const engine::AffineTransform& parentWorld) override;
     engine::Rect boundingBox() const override;
 
-    // Single-touch handlers. The set handlers pass them one finger: the
-    // first one down, until it lifts (also when it began outside the view, so
-    // that no other finger scrolls the list meanwhile).
+    // Single-touch handlers. The set handlers pass them one finger: the one
+    // that began inside the view, until it lifts; meanwhile no other finger
+    // scrolls the list or clicks in it. A finger that began outside holds
+    // nothing (it is idle for the view, and another may start a scroll).
     virtual void onTouchBegan(const engine::Touch& touch);
     virtual void onTouchMoved(const engine::Touch& touch);
     virtual void onTouchEnded(const engine::Touch& touch);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -462,6 +463,48 @@ TEST(VEScrollView, ATouchBegunOutsideLeavesTheViewIdle) {
     EXPECT_FALSE(rig.view().touching);
     EXPECT_EQ(rig.offset(), 0.f);
     EXPECT_EQ(rig.view().scrollBar, nullptr);
+}
+
+// Through the set handlers, with fingers by id: the list belongs to the
+// finger that began inside it until that finger lifts. A finger that began
+// outside holds nothing, so another can start a scroll meanwhile.
+TEST(VEScrollView, TheListBelongsToTheFingerThatBeganInsideIt) {
+    ScrollRig rig({VEScrollView::kVertical, 20, 44.f, {150.f, 400.f}});
+    VEScrollView& view = rig.view();
+    std::map<int, engine::Touch> live;
+    auto send = [&](engine::TouchPhase phase, int id, Vec2 scene) {
+        engine::Touch& t = live[id];
+        const Vec2 at = ScrollRig::toView(scene);
+        t.id = id;
+        t.previousLocation = phase == engine::TouchPhase::Began ? at : t.location;
+        if (phase == engine::TouchPhase::Began) t.startLocation = at;
+        t.location = at;
+        const std::vector<engine::Touch> set{t};
+        if (phase == engine::TouchPhase::Began) view.onTouchesBegan(set);
+        if (phase == engine::TouchPhase::Moved) view.onTouchesMoved(set);
+        if (phase == engine::TouchPhase::Ended) view.onTouchesEnded(set);
+    };
+    using engine::TouchPhase;
+    const Vec2 outside{kCentre.x + 80.f, kCentre.y};
+
+    send(TouchPhase::Began, 0, outside);
+    send(TouchPhase::Began, 1, kCentre);
+    send(TouchPhase::Moved, 1, kCentre + Vec2(0.f, 30.f));
+    EXPECT_FLOAT_EQ(rig.offset(), 30.f) << "the finger inside scrolls";
+    send(TouchPhase::Moved, 0, outside + Vec2(0.f, 50.f));
+    send(TouchPhase::Began, 2, kCentre);
+    send(TouchPhase::Moved, 2, kCentre + Vec2(0.f, 90.f));
+    send(TouchPhase::Ended, 2, kCentre);
+    EXPECT_FLOAT_EQ(rig.offset(), 30.f) << "no other finger moves it meanwhile";
+    EXPECT_TRUE(rig.clicked().empty()) << "nor clicks in it";
+    send(TouchPhase::Ended, 0, outside);
+    EXPECT_TRUE(view.touching) << "another finger's end leaves it held";
+
+    // The holder begins again outside: its end was lost, and the view is idle.
+    send(TouchPhase::Began, 1, outside);
+    EXPECT_FALSE(view.touching);
+    send(TouchPhase::Moved, 1, outside + Vec2(0.f, 40.f));
+    EXPECT_FLOAT_EQ(rig.offset(), 30.f);
 }
 
 TEST(VEScrollView, BeginTestUsesTheParentsSpaceUnderASqueezedParent) {

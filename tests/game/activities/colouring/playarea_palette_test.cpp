@@ -108,46 +108,50 @@ TEST(PlayareaPalette, ADragOnTheListScrollsAndPaintsAndOnlyAShortTouchPicks) {
     }
 }
 
-// The list belongs to the finger that started with it, the first one down,
-// until it lifts: another finger meanwhile neither scrolls it nor picks a
-// pencil, but paints (also over the list) and presses the button it lifts on.
-TEST(PlayareaPalette, ASecondFingerNeitherScrollsNorPicksButPaintsAndPresses) {
+// The list belongs to the finger that started scrolling it, until that finger
+// lifts: another finger meanwhile neither scrolls it nor picks a pencil. A
+// finger painting on the page holds nothing of the list, so another one
+// scrolls it and picks from it as a finger alone would. Every finger paints
+// (over the list too) and presses the button it lifts on.
+TEST(PlayareaPalette, TheListBelongsToTheFingerThatScrollsItAndEveryFingerPaints) {
     enum First { PaintsOnThePage, ScrollsTheList };
     for (First first : {PaintsOnThePage, ScrollsTheList}) {
         SCOPED_TRACE(first == PaintsOnThePage ? "paints on the page" : "scrolls the list");
+        const bool listFree = first == PaintsOnThePage;
         PlayareaRig rig;
         Playarea& book = *rig.book;
         GameHarness& h = rig.harness;
         const Vec2 onList{1060.f, rig.pencilCentre(3).y};
         const Vec2 onPage{400.f, 400.f};
-        const Vec2 start = first == PaintsOnThePage ? onPage : onList;
-        const Vec2 other = first == PaintsOnThePage ? onList : onPage;
+        const Vec2 start = listFree ? onPage : onList;
+        const Vec2 other = listFree ? onList : onPage;
         h.touchDown(rig.at(start), 0);
         h.touchMove(rig.at(start.x, start.y + 20.5f), 0);
         const float offset = book.pencilList->getContentOffset().y;
-        EXPECT_NEAR(offset, first == ScrollsTheList ? 20.5f : 0.f, 1e-3f);
+        EXPECT_NEAR(offset, listFree ? 0.f : 20.5f, 1e-3f);
         EXPECT_EQ(rig.paint().drawsSinceClear(), 21u);
 
         testing::internal::CaptureStdout();
         h.touchDown(rig.at(other), 1);
         h.touchMove(rig.at(other.x, other.y + 60.5f), 1);
+        EXPECT_NEAR(book.pencilList->getContentOffset().y, listFree ? 60.5f : offset, 1e-3f);
         h.touchMove(rig.at(other), 1);
-        // Back where it began: alone it would pick a pencil or press nothing.
+        // Back where it began: a click, on the list a pencil's.
         h.touchUp(rig.at(other), 1);
-        EXPECT_TRUE(testing::internal::GetCapturedStdout().empty()) << "no pencil picked";
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), listFree ? "scrollTouchHandler 4\n" : "");
         EXPECT_NEAR(book.pencilList->getContentOffset().y, offset, 1e-3f);
         EXPECT_EQ(rig.paint().drawsSinceClear(), 21u + 61u + 61u) << "the second finger paints";
         EXPECT_FALSE(isScrool) << "its end, like any";
         h.touchDown(rig.at(book.resetButton->getPosition()), 1);
         h.touchUp(rig.at(book.resetButton->getPosition()), 1);
         EXPECT_EQ(rig.paint().drawsSinceClear(), 0u) << "its lift on reset clears the page";
-        EXPECT_EQ(h.audio().countPlays("Button_Effect.mp3"), 1u);
+        EXPECT_EQ(h.audio().countPlays("Button_Effect.mp3"), listFree ? 2u : 1u);
 
         // The first finger goes on as before.
         h.touchMove(rig.at(start.x, start.y + 31.f), 0);
         EXPECT_TRUE(isScrool);
         EXPECT_EQ(rig.paint().drawsSinceClear(), 11u);
-        EXPECT_NEAR(book.pencilList->getContentOffset().y, first == ScrollsTheList ? 31.f : 0.f, 1e-3f);
+        EXPECT_NEAR(book.pencilList->getContentOffset().y, listFree ? 0.f : 31.f, 1e-3f);
         h.touchUp(rig.at(start.x, start.y + 31.f), 0);
         EXPECT_FALSE(isScrool);
     }
