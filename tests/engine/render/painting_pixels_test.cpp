@@ -21,8 +21,8 @@
 #include "engine/render/gl/gl_renderer.hpp"
 #include "engine/scene/scene.hpp"
 #include "game/activities/colouring/playarea.hpp"
-#include "game/kit/ve_scroll_view.hpp"
 #include "game/app/globals.hpp"
+#include "game/kit/ve_scroll_view.hpp"
 
 using engine::Vec2;
 
