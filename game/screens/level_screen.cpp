@@ -51,7 +51,8 @@ bool Level_Screen::init() {
     homeButton->setScale(0.8f * POSX(), 0.8f * POSY());
 
     // One picture per level row of the registry, "Level%d.png" with its number.
-    for (const SceneRow* row : levelRows()) {
+    const std::vector<const SceneRow*> rows = levelRows();
+    for (const SceneRow* row : rows) {
         char name[32];
         std::snprintf(name, sizeof name, "Level%d.png", row->level->number);
         auto button = engine::Sprite::create(name);
@@ -61,7 +62,7 @@ bool Level_Screen::init() {
         levelButtons.push_back(addChild(std::move(button), 0));
     }
     for (size_t i = 0; i < levelButtons.size(); ++i) {
-        const LevelRow& row = *levelRows()[i]->level;
+        const LevelRow& row = *rows[i]->level;
         levelButtons[i]->setPosition(designPoint(row.start.x, row.start.y));
         levelButtons[i]->runAction(
             sequence(delay(0.5f), easeBackOut(moveTo(1.f, designPoint(row.rest.x, row.rest.y)))));
