@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "action_test_clock.hpp"
 #include "engine/render/render_sink.hpp"
 #include "engine/scene/scene.hpp"
+#include "tests/engine/action_test_clock.hpp"
 
 namespace engine {
 namespace {

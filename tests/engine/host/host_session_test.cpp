@@ -17,7 +17,7 @@
 #include "engine/host/host_services.hpp"
 #include "engine/scene/layer.hpp"
 #include "engine/scene/scene.hpp"
-#include "tests/engine/render/test_platform.hpp"
+#include "tests/engine/host/test_platform.hpp"
 
 namespace {
 

@@ -1,5 +1,6 @@
 #include "engine/audio/recording_audio_engine.hpp"
-#include "scene_env.hpp"
+
+#include "tests/engine/scene_env.hpp"
 
 namespace engine::test {
 namespace {

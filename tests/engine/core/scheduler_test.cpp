@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "action_test_clock.hpp"
 #include "engine/actions/actions.hpp"
 #include "engine/core/director.hpp"
 #include "engine/scene/scene.hpp"
+#include "tests/engine/action_test_clock.hpp"
 
 namespace engine {
 namespace {

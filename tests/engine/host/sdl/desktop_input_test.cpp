@@ -20,7 +20,7 @@
 #include "engine/host/script_recorder.hpp"
 #include "engine/scene/layer.hpp"
 #include "engine/scene/scene.hpp"
-#include "tests/engine/render/test_platform.hpp"
+#include "tests/engine/host/test_platform.hpp"
 
 namespace {
 

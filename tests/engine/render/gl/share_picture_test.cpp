@@ -32,7 +32,7 @@
 #include "game/app/globals.hpp"
 #include "game/kit/layer_kit.hpp"
 #include "game/kit/setting_pannel.hpp"
-#include "gl_fixture.hpp"
+#include "tests/engine/render/gl/gl_fixture.hpp"
 #include "tests/fixtures/disk_full.hpp"
 
 using engine::Vec2;

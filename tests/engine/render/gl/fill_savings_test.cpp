@@ -22,7 +22,7 @@
 #include "game/activities/colouring/playarea.hpp"
 #include "game/app/globals.hpp"
 #include "game/kit/setting_pannel.hpp"
-#include "gl_fixture.hpp"
+#include "tests/engine/render/gl/gl_fixture.hpp"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/scene/sprite.hpp"
-#include "gl_fixture.hpp"
+#include "tests/engine/render/gl/gl_fixture.hpp"
 
 namespace {
 

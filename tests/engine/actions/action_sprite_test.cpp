@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "action_test_clock.hpp"
 #include "engine/actions/actions.hpp"
 #include "engine/assets/file_utils.hpp"
 #include "engine/scene/progress_bar.hpp"
 #include "engine/scene/sprite.hpp"
+#include "tests/engine/action_test_clock.hpp"
 
 namespace engine {
 namespace {

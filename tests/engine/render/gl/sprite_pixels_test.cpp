@@ -6,7 +6,7 @@
 #include "engine/scene/progress_bar.hpp"
 #include "engine/scene/render_texture.hpp"
 #include "engine/scene/sprite.hpp"
-#include "gl_fixture.hpp"
+#include "tests/engine/render/gl/gl_fixture.hpp"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "engine/image/image_codec.hpp"
 #include "engine/scene/sprite.hpp"
-#include "scene_env.hpp"
+#include "tests/engine/scene_env.hpp"
 
 namespace engine::test {
 namespace {

@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "engine/base/log.hpp"
-#include "tests/engine/render/test_platform.hpp"
+#include "tests/engine/host/test_platform.hpp"
 
 namespace {
 

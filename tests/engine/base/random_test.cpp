@@ -1,11 +1,12 @@
 // The engine's random source: seeded and scripted draws through engine::random().
+#include "engine/base/random.hpp"
+
 #include <gtest/gtest.h>
 
 #include <array>
 #include <map>
 #include <vector>
 
-#include "engine/base/random.hpp"
 #include "engine/core/context.hpp"
 
 namespace engine {

@@ -1,10 +1,10 @@
 #include <utility>
 
-#include "director_test_layer.hpp"
 #include "engine/core/director.hpp"
 #include "engine/scene/menu.hpp"
 #include "engine/scene/sprite.hpp"
-#include "scene_env.hpp"
+#include "tests/engine/core/director_test_layer.hpp"
+#include "tests/engine/scene_env.hpp"
 
 namespace engine::test {
 namespace {

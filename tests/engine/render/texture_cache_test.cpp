@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "engine/scene/sprite.hpp"
-#include "scene_env.hpp"
+#include "tests/engine/scene_env.hpp"
 #include "tests/fixtures/hostile_files.hpp"
 
 namespace engine::test {

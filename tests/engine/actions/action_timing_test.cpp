@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "action_test_clock.hpp"
 #include "engine/actions/actions.hpp"
+#include "tests/engine/action_test_clock.hpp"
 
 namespace engine {
 namespace {

@@ -1,7 +1,7 @@
 #include "engine/scene/progress_bar.hpp"
 
 #include "engine/scene/sprite.hpp"
-#include "scene_env.hpp"
+#include "tests/engine/scene_env.hpp"
 
 namespace engine::test {
 namespace {

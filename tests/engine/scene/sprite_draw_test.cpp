@@ -8,7 +8,7 @@
 #include "engine/render/texture_cache.hpp"
 #include "engine/scene/nine_slice_sprite.hpp"
 #include "engine/scene/sprite.hpp"
-#include "scene_env.hpp"
+#include "tests/engine/scene_env.hpp"
 
 namespace engine::test {
 namespace {

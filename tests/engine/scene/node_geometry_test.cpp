@@ -6,7 +6,7 @@
 #include <ostream>
 #include <string>
 
-#include "action_test_clock.hpp"
+#include "tests/engine/action_test_clock.hpp"
 
 namespace engine {
 namespace {

@@ -11,7 +11,7 @@
 #include "engine/base/log.hpp"
 #include "engine/render/gl/gl_render_target.hpp"
 #include "engine/render/texture_cache.hpp"
-#include "gl_fixture.hpp"
+#include "tests/engine/render/gl/gl_fixture.hpp"
 #include "tests/fixtures/hostile_files.hpp"
 
 namespace {

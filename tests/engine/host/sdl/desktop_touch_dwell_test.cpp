@@ -18,7 +18,7 @@
 #include "game/app/game_application.hpp"
 #include "game/app/globals.hpp"
 #include "game/app/layout.hpp"
-#include "tests/engine/render/test_platform.hpp"
+#include "tests/engine/host/test_platform.hpp"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "director_test_layer.hpp"
 #include "engine/actions/actions.hpp"
 #include "engine/core/director.hpp"
 #include "engine/render/texture_cache.hpp"
 #include "engine/scene/sprite.hpp"
-#include "scene_env.hpp"
+#include "tests/engine/core/director_test_layer.hpp"
+#include "tests/engine/scene_env.hpp"
 
 namespace engine::test {
 namespace {

@@ -9,7 +9,7 @@
 #include "engine/base/random.hpp"
 #include "engine/render/texture.hpp"
 #include "engine/scene/node.hpp"
-#include "scene_env.hpp"
+#include "tests/engine/scene_env.hpp"
 
 namespace engine::test {
 namespace {
