@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "engine/assets/file_utils.hpp"
-#include "engine/audio/sdl/sdl_mixer_audio_engine.hpp"
+#include "engine/audio/audio_engine.hpp"
 #include "engine/base/log.hpp"
 #include "engine/core/director.hpp"
 #include "engine/host/host_session.hpp"
