@@ -44,6 +44,9 @@ std::string commandLineHelp(const std::string& program, const std::string& logFi
            "  --max-frames N   stop after N frames with exit code 3 (a script stops\n"
            "                   after an hour of game time unless this is given)\n"
            "  --finish-frames  headless: finish every frame before the next (for timing)\n"
+           "  --frame-times FILE\n"
+           "                   each frame's time (steps, drawing finished, shown) in ms into FILE,\n"
+           "                   a summary into the log (for timing)\n"
            "  --mute           start with sound and music switched off (the settings row turns them on)\n"
            "  --verbose        also print the game's debug lines (they always go to " +
            logFile +
@@ -134,6 +137,8 @@ ParseOutcome parseCommandLine(const std::vector<std::string>& args, HostOptions&
         } else if (name == "--finish-frames") {
             if (!flag()) return ParseOutcome::Error;
             out.finishFrames = true;
+        } else if (name == "--frame-times") {
+            if (!value(out.frameTimesFile)) return ParseOutcome::Error;
         } else if (name == "--mute") {
             if (!flag()) return ParseOutcome::Error;
             out.mute = true;

@@ -3,7 +3,7 @@
 //   PROGRAM [--assets DIR] [--data-dir DIR] [--window WxH] [--fullscreen]
 //           [--letterbox] [--headless] [--script FILE] [--record FILE]
 //           [--shots DIR] [--seed N] [--max-frames N] [--finish-frames]
-//           [--mute] [--verbose] [--help]
+//           [--frame-times FILE] [--mute] [--verbose] [--help]
 // Values follow their option as the next argument or after '='.
 #include <cstdint>
 #include <optional>
@@ -32,6 +32,9 @@ struct HostOptions {
     // A software rasteriser otherwise skips work that later frames overwrite,
     // so any timing of frames needs it.
     bool finishFrames = false;
+    // Each frame's time (its steps, drawing and showing) into this file, and
+    // a summary into the log: a measuring aid (engine/host/frame_times.hpp).
+    std::string frameTimesFile;
     // The sound and music switches start off, as if the child had switched them off.
     bool mute = false;
     // Debug and info lines on stderr too (they always go to the log file).

@@ -7,6 +7,7 @@
 #include "engine/host/host_session.hpp"
 #include "engine/host/script_driver.hpp"
 #include "engine/host/stop_signals.hpp"
+#include "engine/render/gl/gl_renderer.hpp"
 
 namespace engine {
 
@@ -39,6 +40,7 @@ bool FrameLoop::step(FrameSurface& surface) {
         code_ = kFrameLimitExit;
         return end("the frame limit");
     }
+    times_.stepStarts();
     session_.step();
     // Screenshots show the frame they were asked before, read from the back
     // buffer before any swap.
@@ -52,6 +54,11 @@ bool FrameLoop::step(FrameSurface& surface) {
         drawn = present(surface);
         if (drawn && surface.drawsEveryStep()) surface.drawn();
     }
+    if (surface.drawsEveryStep() && times_.on()) {
+        // The time a frame takes includes the device's work on it.
+        if (drawn) surface.renderer()->finish();
+        frameShown();
+    }
     if (!shots.empty()) screenshots(surface, shots, drawn);
     if (ending) return end(ending);
     return true;
@@ -63,6 +70,14 @@ bool FrameLoop::present(FrameSurface& surface) {
     int w = 0, h = 0;
     surface.pixelSize(w, h);
     return session_.draw(*renderer, surface.framebuffer(), w, h);
+}
+
+void FrameLoop::frameShown() {
+    times_.shown(session_.steps());
+}
+
+bool FrameLoop::recordFrameTimes(const std::string& path, std::string& error) {
+    return times_.open(path, error);
 }
 
 void FrameLoop::screenshots(FrameSurface& surface, const std::vector<std::pair<std::string, bool>>& shots,

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/host/frame_times.hpp"
+
 namespace engine {
 
 class GlRenderer;
@@ -48,6 +50,14 @@ public:
     // Draws the running scene once more (what a host shows after its steps);
     // false when nothing was drawn (in the background, or no renderer).
     bool present(FrameSurface& surface);
+    // A host that draws in present() calls this once the frame is on the
+    // screen (after its swap), whenever step() ran since the last call.
+    void frameShown();
+
+    // Each frame's time into `path` from now on (FrameTimes), a surface
+    // that draws every step finishing each frame before its time is taken;
+    // the summary goes into the log when the loop ends. False with `error`.
+    bool recordFrameTimes(const std::string& path, std::string& error);
 
     bool ended() const { return ended_; }
     const char* endReason() const { return reason_; }
@@ -62,6 +72,7 @@ private:
                      bool drawn);
 
     HostSession& session_;
+    FrameTimes times_;
     ScriptDriver* script_;
     uint64_t limit_;
     std::string shotsDir_;

@@ -125,6 +125,11 @@ int HeadlessHost::run(const Platform& platform, const HostOptions& options,
         Surface surface(renderer.get(), window ? window->framebuffer() : 0, w, h, options.finishFrames,
                         session);
         FrameLoop loop(session, &driver, frameLimit(options), options.shotsDir);
+        std::string timesError;
+        if (!options.frameTimesFile.empty() && !loop.recordFrameTimes(options.frameTimesFile, timesError)) {
+            std::fprintf(stderr, "tidewyn: %s\n", timesError.c_str());
+            return 2;
+        }
         while (loop.step(surface)) {
         }
         code = loop.exitCode();

@@ -187,6 +187,11 @@ int DesktopHost::run(const Platform& platform, const HostOptions& options,
         session.launch(makeApp);
         WindowSurface surface(window, renderer, desktop, platform.programName);
         FrameLoop loop(session, driver ? &*driver : nullptr, frameLimit(options), options.shotsDir);
+        std::string timesError;
+        if (!options.frameTimesFile.empty() && !loop.recordFrameTimes(options.frameTimesFile, timesError)) {
+            std::fprintf(stderr, "tidewyn: %s\n", timesError.c_str());
+            return 2;
+        }
 #ifdef __EMSCRIPTEN__
         WebPage(window, session, desktop, surface, loop).run();
 #endif
@@ -212,6 +217,7 @@ int DesktopHost::run(const Platform& platform, const HostOptions& options,
             bool stepped = false;
             while (steps-- > 0 && !closed && loop.step(surface)) stepped = true;
             if (stepped && loop.present(surface)) SDL_GL_SwapWindow(window);
+            if (stepped) loop.frameShown();
             if (session.inBackground())
                 SDL_WaitEventTimeout(nullptr, 100);
             else if (!stepped)

@@ -10,11 +10,12 @@ using engine::ParseOutcome;
 TEST(CommandLine, OptionsSetWhatTheySay) {
     HostOptions o;
     std::string error;
-    ASSERT_EQ(engine::parseCommandLine({"--assets", "art", "--data-dir=out", "--window", "800x600",
-                                        "--headless", "--script", "s.txt", "--shots", "shots", "--seed", "9",
-                                        "--mute", "--max-frames", "600", "--finish-frames"},
-                                       o, error),
-              ParseOutcome::Run)
+    ASSERT_EQ(
+        engine::parseCommandLine({"--assets", "art", "--data-dir=out", "--window", "800x600", "--headless",
+                                  "--script", "s.txt", "--shots", "shots", "--seed", "9", "--mute",
+                                  "--max-frames", "600", "--finish-frames", "--frame-times", "times.txt"},
+                                 o, error),
+        ParseOutcome::Run)
         << error;
     EXPECT_EQ(o.assetOverrideDir, "art");
     EXPECT_EQ(o.dataDir, "out");
@@ -28,6 +29,7 @@ TEST(CommandLine, OptionsSetWhatTheySay) {
     EXPECT_EQ(o.maxFrames, 600u);
     EXPECT_EQ(engine::frameLimit(o), 600u);
     EXPECT_TRUE(o.finishFrames);
+    EXPECT_EQ(o.frameTimesFile, "times.txt");
 }
 
 TEST(CommandLine, AScriptedRunHasAFrameCeilingUnlessOneIsGiven) {
@@ -55,6 +57,7 @@ TEST(CommandLine, BadOptionsGiveOneLineErrors) {
         {{"--seed", "4294967296"}, "bad --seed value"},
         {{"--mute=yes"}, "--mute takes no value"},
         {{"--finish-frames=1"}, "--finish-frames takes no value"},
+        {{"--frame-times"}, "--frame-times needs a value"},
         {{"--headless", "--record", "r.txt"}, "--record needs a window"},
         {{"--max-frames", "0"}, "bad --max-frames value '0'"},
         {{"--max-frames", "1e9"}, "bad --max-frames value"},
