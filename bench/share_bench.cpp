@@ -14,10 +14,11 @@
 // what the hand-over to the worker costs shows as the difference.
 //
 // BM_ShareFrame: the frame in which Share is tapped (the panel records the
-// activity's draws and draws the first band of its picture; the frame is
-// finished) against the same frame without the tap; BM_ShareNextFrames: the
-// slowest of the frames after it that draw the other bands (the last one
-// hands the pixels on) against the same plain frame. The window's pictures
+// activity's draws, the tick draws the first band of its picture; the frame
+// is finished) against the same frame without the tap; BM_ShareNextFrames:
+// the slowest of the frames after it that read the bands drawn before and
+// draw the others (the last one hands the pixels on) against the same plain
+// frame. The window's pictures
 // are checked equal first. Their ms and max_ms say how long such frames take.
 // Both draw the same state again, without the update step, and each share
 // starts with the previous picture written.
@@ -31,7 +32,8 @@
 // many frames took longer than 20 ms), and the same with plain_ for the
 // plain rounds; taps_taken counts the taps the panel took; slowest_frame is
 // the frame of the round (0: the tap's) whose median is the highest, and
-// slowest_frame_ms that median.
+// slowest_frame_ms that median; f0_ms .. f6_ms the medians of the frames
+// that draw and read the picture's bands, the tap's first.
 //
 //   LP_NUM_THREADS=2 build/release/bench/tw_share_bench
 #include <GLES2/gl2.h>
@@ -195,7 +197,7 @@ struct ShareRig {
         // The tap's own pulse would make the next tap wait: each is a first tap.
         panel->shareItem->stopAllActions();
         panel->menuItemFunction(panel->shareItem);
-        rig.draw();
+        nextFrame();
     }
     // A frame without the tap, after the same settling; its seconds.
     double plainFrame() {
@@ -210,7 +212,7 @@ struct ShareRig {
     // The frames that finish the picture; the slowest one's seconds.
     double nextFrames() {
         double slowest = 0.0;
-        for (int i = 1; i < engine::RenderTexture::kPictureBands; ++i)
+        for (int i = 1; i < engine::RenderTexture::kPictureTicks; ++i)
             slowest = std::max(slowest, secondsOf([&] { nextFrame(); }));
         return slowest;
     }
@@ -314,6 +316,9 @@ void BM_ShareTaps(benchmark::State& state) {
         if (tw_bench::median(byFrame[i]) > tw_bench::median(byFrame[worst])) worst = i;
     state.counters["slowest_frame"] = static_cast<double>(worst);
     state.counters["slowest_frame_ms"] = tw_bench::median(byFrame[worst]) * 1e3;
+    // The frames that draw the picture's bands, each one's median.
+    for (size_t i = 0; i < size_t(engine::RenderTexture::kPictureTicks); ++i)
+        state.counters["f" + std::to_string(i) + "_ms"] = tw_bench::median(byFrame[i]) * 1e3;
 }
 BENCHMARK(BM_ShareTaps)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(100);
 

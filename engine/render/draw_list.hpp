@@ -21,6 +21,10 @@ public:
 
     // Everything recorded, into `sink`, in order.
     void replay(RenderSink& sink) const;
+    // The same for a band of rows [y0, y1) drawn under a clip to it: the
+    // draws that lie wholly above or below it (a point's margin for
+    // rounding) are left out, as they could not change a pixel of it.
+    void replayRows(RenderSink& sink, float y0, float y1) const;
     bool empty() const { return steps_.empty(); }
     // Whether any draw uses `texture`.
     bool uses(const Texture* texture) const;
@@ -34,7 +38,10 @@ private:
         uint32_t firstVertex, vertexCount;
         uint32_t firstIndex, indexCount;
         Rect clip;
+        // The draw's vertices span these heights.
+        float minY, maxY;
     };
+    void replaySteps(RenderSink& sink, float y0, float y1) const;
     std::vector<Step> steps_;
     std::vector<Vertex> vertices_;
     std::vector<uint16_t> indices_;

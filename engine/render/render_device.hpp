@@ -6,6 +6,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/base/color.hpp"
 #include "engine/base/geometry.hpp"
@@ -37,6 +39,17 @@ public:
         std::string error;
         const bool ok = save(path, format, error);
         if (done) done(ok, error);
+    }
+    // A picture read back in parts as it is drawn (a drawing spread over
+    // frames, a band of rows at a time): rows [y0, y1), counted from the
+    // bottom, into `rows` (pixelWidth() * pixelHeight() * 4 bytes, as
+    // saveLater reads them) at their place. Nothing where nothing spreads.
+    virtual void readRows(int /*y0*/, int /*y1*/, std::vector<uint8_t>& /*rows*/) {}
+    // saveLater with the pixels readRows gave, every row of them read since
+    // the last change. By default the target reads them itself.
+    virtual void saveRowsLater(const std::string& path, ImageFormat format, std::vector<uint8_t> /*rows*/,
+                               std::function<void(bool ok, const std::string& error)> done) {
+        saveLater(path, format, std::move(done));
     }
     // The part of the target (its points, from the bottom-left corner) that
     // anything was drawn into since it was last cleared to transparent; every

@@ -64,30 +64,72 @@ void RecordingRenderTarget::drawTriangles(const Texture* texture, BlendFunc blen
 }
 
 struct RenderTexture::Spread {
+    using Done = std::function<void(bool ok, const std::string& error)>;
+    struct Save {
+        std::string path;
+        ImageFormat format;
+        Done done;
+    };
     std::shared_ptr<RenderTarget> target;
     DrawList list;
     int band = 0;
-    // Saves asked for while bands were still to come.
-    std::vector<std::function<void()>> saves;
+    // Saves asked for while bands were still to come. Their pixels are read
+    // a band at a time, at the step after the one that drew it, so that no
+    // frame waits for the device: the rows below rowsRead are in `rows`.
+    std::vector<Save> saves;
+    std::vector<uint8_t> rows;
+    int rowsRead = 0;
 
     bool finished() const { return band >= kPictureBands; }
-    // Draws the next band of rows, bottom first; true once all are drawn.
+    // Every band drawn and every save handed on.
+    bool done() const { return finished() && saves.empty(); }
+    // The first row above band b (whole pixel rows: a row drawn in two bands
+    // would be blended twice).
+    int rowAbove(int b) const { return target->pixelHeight() * b / kPictureBands; }
+    // One step: reads what earlier steps drew (the device has done it by
+    // now: reading it costs a copy, not a wait), then draws the next band of
+    // rows, bottom first. After the last band, one more step reads it and
+    // hands the pixels on. True when there is nothing left to do.
     bool drawBand() {
-        if (finished()) return true;
-        const int w = target->pixelWidth(), h = target->pixelHeight();
-        // Whole pixel rows: a row drawn in two bands would be blended twice.
-        const int y0 = h * band / kPictureBands, y1 = h * (band + 1) / kPictureBands;
+        if (!saves.empty()) {
+            // No band touches the rows of another, and nothing else draws
+            // into the target before the last step (it finishes the drawing
+            // first): the rows are read as they will be saved.
+            const int drawn = rowAbove(band);
+            target->readRows(rowsRead, drawn, rows);
+            rowsRead = drawn;
+        }
+        if (finished()) {
+            handOn();
+            return true;
+        }
+        const int w = target->pixelWidth();
+        const int y0 = rowAbove(band), y1 = rowAbove(band + 1);
         ++band;
         target->begin();
         RenderSink& sink = target->sink();
         sink.pushScissor(Rect(0.f, float(y0), float(w), float(y1 - y0)));
-        list.replay(sink);
+        list.replayRows(sink, float(y0), float(y1));
         sink.popScissor();
         target->end();
-        if (!finished()) return false;
-        for (auto& save : saves) save();
+        return done();
+    }
+    void handOn() {
+        for (size_t i = 0; i < saves.size(); ++i) {
+            std::vector<uint8_t> pixels = i + 1 < saves.size() ? rows : std::move(rows);
+            target->saveRowsLater(saves[i].path, saves[i].format, std::move(pixels),
+                                  std::move(saves[i].done));
+        }
         saves.clear();
-        return true;
+    }
+    // The rows of the bands drawn so far are read at the next step.
+    void addSave(std::string path, ImageFormat format, Done done) {
+        if (saves.empty()) {
+            rows = context().pictures().buffer(static_cast<size_t>(target->pixelWidth()) *
+                                               static_cast<size_t>(target->pixelHeight()) * 4);
+            rowsRead = 0;
+        }
+        saves.push_back({std::move(path), format, std::move(done)});
     }
 };
 
@@ -130,7 +172,6 @@ void RenderTexture::drawNodeOverFrames(Node& node) {
     auto spread = std::make_shared<Spread>();
     spread->target = target_;
     node.visit(spread->list, AffineTransform::identity());
-    spread->drawBand();
     spread_ = spread;
     context().pictures().drawLater([spread] { return spread->drawBand(); });
 }
@@ -153,7 +194,7 @@ bool RenderTexture::saveToFile(const std::string& fileName, ImageFormat format) 
         return false;
     }
     if (drawing_) end();
-    if (spread_ && !spread_->finished()) context().pictures().finishDrawing();
+    if (spread_ && !spread_->done()) context().pictures().finishDrawing();
     std::string error;
     if (!target_->save(path, format, error)) {
         log("could not save picture to %s: %s", path.c_str(), error.c_str());
@@ -176,11 +217,9 @@ void RenderTexture::saveToFile(const std::string& fileName, ImageFormat format,
         if (!ok) log("could not save picture to %s: %s", path.c_str(), error.c_str());
         if (then) then(ok);
     };
-    if (spread_ && !spread_->finished()) {
-        // Read back once the last band is drawn.
-        spread_->saves.push_back([target = target_, path, format, done = std::move(done)]() mutable {
-            target->saveLater(path, format, std::move(done));
-        });
+    if (spread_ && !spread_->done()) {
+        // Read back as the bands are drawn, handed on after the last.
+        spread_->addSave(path, format, std::move(done));
         return;
     }
     target_->saveLater(path, format, std::move(done));

@@ -67,12 +67,17 @@ public:
     void begin();
     void drawNode(Node& node);
     // Draws `node` as it is now, with the device's work spread over frames so
-    // that none pays for all of it: the lowest band of rows now, one more at
-    // each of the next frames' ticks, the rest at once when anything it draws
-    // from is about to change (see PictureWriter::finishDrawing). A save
-    // asked for after it waits for the last band. Without a render device
-    // that gains by it, all of it at once.
+    // that none pays for all of it: what it draws is recorded now, the lowest
+    // band of rows drawn at the next tick (a tap's own frame: touches come
+    // before the tick), one more band at each tick after, the rest at once
+    // when anything it draws from is about to change (see
+    // PictureWriter::finishDrawing). A save asked for after it reads each
+    // band back at the tick after the one that drew it (the device has drawn
+    // it by then), and hands the pixels on at the tick after the last band:
+    // kPictureTicks ticks from now. Without a render device that gains by
+    // it, all of it at once.
     static constexpr int kPictureBands = 6;
+    static constexpr int kPictureTicks = kPictureBands + 1;
     void drawNodeOverFrames(Node& node);
     void end();
     void clear(Color4F color);

@@ -108,6 +108,28 @@ void GlRenderTarget::saveLater(const std::string& path, ImageFormat format,
                  std::move(done));
 }
 
+void GlRenderTarget::readRows(int y0, int y1, std::vector<uint8_t>& rows) {
+    const int w = framebuffer_.width();
+    y0 = std::max(y0, 0), y1 = std::min(y1, framebuffer_.height());
+    if (!framebuffer_.valid() || y1 <= y0 || rows.size() < static_cast<size_t>(w) * framebuffer_.height() * 4)
+        return;
+    GLint previous = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    renderer_.readPixelRowRange(framebuffer_.framebuffer(), w, y0, y1,
+                                rows.data() + static_cast<size_t>(y0) * w * 4);
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+}
+
+void GlRenderTarget::saveRowsLater(const std::string& path, ImageFormat format, std::vector<uint8_t> rows,
+                                   std::function<void(bool ok, const std::string& error)> done) {
+    if (!framebuffer_.valid()) {
+        if (done) done(false, "no framebuffer");
+        return;
+    }
+    context().pictures().write(path, format, std::move(rows), framebuffer_.width(), framebuffer_.height(),
+                               true, std::move(done));
+}
+
 bool GlRenderTarget::save(const std::string& path, ImageFormat format, std::string& error) {
     if (!framebuffer_.valid()) {
         error = "no framebuffer";

@@ -27,6 +27,9 @@ public:
     // first) and hands them to the context's PictureWriter.
     void saveLater(const std::string& path, ImageFormat format,
                    std::function<void(bool ok, const std::string& error)> done) override;
+    void readRows(int y0, int y1, std::vector<uint8_t>& rows) override;
+    void saveRowsLater(const std::string& path, ImageFormat format, std::vector<uint8_t> rows,
+                       std::function<void(bool ok, const std::string& error)> done) override;
     std::optional<Rect> drawnArea() const override { return tracker_.area(); }
     // The device rasterises a frame's draws when the frame is finished: a
     // picture drawn in halves over two frames costs each about half.

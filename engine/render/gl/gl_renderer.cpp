@@ -357,11 +357,16 @@ std::vector<uint8_t> GlRenderer::readPixelRows(uint32_t framebuffer, int pixelWi
 
 void GlRenderer::readPixelRows(uint32_t framebuffer, int pixelWidth, int pixelHeight,
                                std::vector<uint8_t>& rows) {
-    flush();
     const int w = std::max(pixelWidth, 1), h = std::max(pixelHeight, 1);
     rows.resize(static_cast<size_t>(w) * h * 4);
+    readPixelRowRange(framebuffer, w, 0, h, rows.data());
+}
+
+void GlRenderer::readPixelRowRange(uint32_t framebuffer, int pixelWidth, int y0, int y1, uint8_t* out) {
+    if (y1 <= y0 || pixelWidth <= 0) return;
+    flush();
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+    glReadPixels(0, y0, pixelWidth, y1 - y0, GL_RGBA, GL_UNSIGNED_BYTE, out);
     bindTarget(current_);
 }
 

@@ -133,6 +133,9 @@ public:
     std::vector<uint8_t> readPixelRows(uint32_t framebuffer, int pixelWidth, int pixelHeight);
     // The same into `rows` (resized to fit).
     void readPixelRows(uint32_t framebuffer, int pixelWidth, int pixelHeight, std::vector<uint8_t>& rows);
+    // Rows [y0, y1) of a framebuffer `pixelWidth` wide (counted from the
+    // bottom) into `out`, which holds them: (y1 - y0) * pixelWidth * 4 bytes.
+    void readPixelRowRange(uint32_t framebuffer, int pixelWidth, int y0, int y1, uint8_t* out);
     // Pixels of `framebuffer`, top row first (flushes first).
     PixelImage readPixels(uint32_t framebuffer, int pixelWidth, int pixelHeight);
 

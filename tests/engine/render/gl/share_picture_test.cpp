@@ -152,11 +152,12 @@ protected:
         renderer_->endFrame();
         return renderer_->readPixels(window_->framebuffer(), kW, kH);
     }
-    // The frames after the tap's, up to the one whose tick finishes the
-    // picture; the last one's window.
-    engine::PixelImage nextFrames() {
+    // The ticks after the tap (the first is the tap's own frame's), up to
+    // the one that hands the picture on, each with its frame; the last
+    // one's window.
+    engine::PixelImage nextFrames(int ticks = engine::RenderTexture::kPictureTicks) {
         engine::PixelImage last;
-        for (int i = 1; i < engine::RenderTexture::kPictureBands; ++i) {
+        for (int i = 0; i < ticks; ++i) {
             context_->director().tick();
             last = frame();
         }
@@ -218,7 +219,8 @@ TEST_F(SharePicture, SavedJpegShowsTheActivityWithoutTheRowThatTheWindowShows) {
     ASSERT_EQ(panel.isOpen, 1);
     tap(panel.shareItem);
     const engine::PixelImage screen = frame();
-    // A band drawn in the tap's frame, the others at the next ticks; encoded and
+    // The first band drawn at the tick of the tap's frame, the others at the
+    // next ticks, each read back at the tick after its own; encoded and
     // written on a worker thread: the host hears of it on the first tick
     // after the file is complete.
     EXPECT_EQ(calls, 0) << "not before the picture is written";
@@ -321,9 +323,10 @@ TEST_F(SharePicture, APictureThatCannotBeWrittenIsNotOffered) {
     }
 }
 
-// The picture is drawn a band in the tap's frame and the others at the next
-// ticks, from what was recorded at the tap: whatever happens in between, it is the
-// picture of the moment of the tap, byte for byte.
+// The picture is drawn a band at a tick from the tap's frame on, and read back
+// a band at a time, from what was recorded at the tap: whatever happens once
+// some bands are drawn and read, it is the picture of the moment of the tap,
+// byte for byte.
 TEST_F(SharePicture, ThePictureIsOfTheTapWhateverHappensBeforeItIsFinished) {
     SettingPannel& panel = *host_->panel;
     int calls = 0;
@@ -387,6 +390,8 @@ TEST_F(SharePicture, ThePictureIsOfTheTapWhateverHappensBeforeItIsFinished) {
         panel.shareItem->stopAllActions();
         tap(panel.shareItem);
         frame();
+        // Two bands drawn, the first read back.
+        nextFrames(2);
         c.between();
         nextFrames();
         context_->background().drain();
