@@ -12,6 +12,8 @@
 // BM_SharePictureWork: the same with the engine's own work done on the
 // calling thread (the read-back and the very function the worker runs), so
 // what the hand-over to the worker costs shows as the difference.
+// BM_SharePictureParts: the read-back, the encoding and the write each
+// against the plain program's (and the write as a durable one, synced).
 //
 // BM_ShareFrame: the frame in which Share is tapped (the panel records the
 // activity's draws, the tick draws the first band of its picture; the frame
@@ -51,8 +53,10 @@
 
 #include "bench/game_screens.hpp"
 #include "bench/interleaved_timing.hpp"
+#include "engine/assets/atomic_write.hpp"
 #include "engine/assets/file_utils.hpp"
 #include "engine/core/touch.hpp"
+#include "engine/image/jpeg_encoder.hpp"
 #include "engine/render/gl/gl_render_target.hpp"
 #include "engine/render/picture_writer.hpp"
 #include "engine/scene/render_texture.hpp"
@@ -82,12 +86,11 @@ Bytes fileBytes(const std::string& path) {
 }
 
 // The plain way: the rows as read, bottom first, to libjpeg-turbo's defaults
-// at quality 90 (RGBA in, alpha left out), then one write.
-bool plainJpeg(uint32_t framebuffer, int w, int h, std::vector<uint8_t>& pixels, const std::string& path) {
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+// at quality 90 (RGBA in, alpha left out), into memory.
+std::vector<uint8_t> plainEncode(const std::vector<uint8_t>& pixels, int w, int h) {
     std::vector<JSAMPROW> rows(static_cast<size_t>(h));
-    for (int y = 0; y < h; ++y) rows[size_t(y)] = pixels.data() + size_t(h - 1 - y) * size_t(w) * 4;
+    for (int y = 0; y < h; ++y)
+        rows[size_t(y)] = const_cast<JSAMPROW>(pixels.data() + size_t(h - 1 - y) * size_t(w) * 4);
     jpeg_compress_struct cinfo{};
     jpeg_error_mgr err{};
     cinfo.err = jpeg_std_error(&err);
@@ -105,28 +108,62 @@ bool plainJpeg(uint32_t framebuffer, int w, int h, std::vector<uint8_t>& pixels,
     jpeg_write_scanlines(&cinfo, rows.data(), JDIMENSION(h));
     jpeg_finish_compress(&cinfo);
     jpeg_destroy_compress(&cinfo);
-    FILE* f = std::fopen(path.c_str(), "wb");
-    bool ok = f && std::fwrite(out, 1, size, f) == size;
-    if (f) ok = std::fclose(f) == 0 && ok;
+    std::vector<uint8_t> bytes(out, out + size);
     std::free(out);
+    return bytes;
+}
+
+// Then one write, as a plain program writes a file.
+bool plainWrite(const std::vector<uint8_t>& bytes, const std::string& path) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    bool ok = f && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    if (f) ok = std::fclose(f) == 0 && ok;
     return ok;
 }
 
-void BM_SharePicture(benchmark::State& state) {
+void plainRead(uint32_t framebuffer, int w, int h, std::vector<uint8_t>& pixels) {
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+}
+
+bool plainJpeg(uint32_t framebuffer, int w, int h, std::vector<uint8_t>& pixels, const std::string& path) {
+    plainRead(framebuffer, w, h, pixels);
+    return plainWrite(plainEncode(pixels, w, h), path);
+}
+
+// The colouring book drawn into a canvas the size of the window, as Share
+// draws it.
+struct PictureRig {
     GameRig rig;
-    if (!rig.ok()) return state.SkipWithError(("no headless GLES2: " + rig.error()).c_str());
-    tw_bench::showScreen(rig, colouringBook());
-    Playarea* book = bookOf(rig);
-    if (!book) return state.SkipWithError("no colouring book");
-    auto picture = engine::RenderTexture::create(GameRig::kW, GameRig::kH);
-    picture->setPosition(GameRig::kW / 2.f, GameRig::kH / 2.f);
-    picture->begin();
-    book->settingPanel->settingMenu->setVisible(false);
-    picture->drawNode(*book);
-    book->settingPanel->settingMenu->setVisible(true);
-    picture->end();
-    auto& target = static_cast<engine::GlRenderTarget&>(picture->target());
-    const std::string dir = rig.context().files().getWritablePath();
+    std::unique_ptr<engine::RenderTexture> picture;
+    engine::GlRenderTarget* target = nullptr;
+    std::string dir;
+
+    bool open(benchmark::State& state) {
+        if (!rig.ok()) return state.SkipWithError(("no headless GLES2: " + rig.error()).c_str()), false;
+        tw_bench::showScreen(rig, colouringBook());
+        Playarea* book = bookOf(rig);
+        if (!book) return state.SkipWithError("no colouring book"), false;
+        picture = engine::RenderTexture::create(GameRig::kW, GameRig::kH);
+        picture->setPosition(GameRig::kW / 2.f, GameRig::kH / 2.f);
+        picture->begin();
+        book->settingPanel->settingMenu->setVisible(false);
+        picture->drawNode(*book);
+        book->settingPanel->settingMenu->setVisible(true);
+        picture->end();
+        target = &static_cast<engine::GlRenderTarget&>(picture->target());
+        dir = rig.context().files().getWritablePath();
+        return true;
+    }
+};
+
+void BM_SharePicture(benchmark::State& state) {
+    PictureRig p;
+    if (!p.open(state)) return;
+    GameRig& rig = p.rig;
+    auto& picture = p.picture;
+    auto& target = *p.target;
+    const std::string& dir = p.dir;
     std::vector<uint8_t> pixels(size_t(GameRig::kW) * GameRig::kH * 4);
     bool saved = false;
     const auto engine = [&] {
@@ -165,6 +202,64 @@ BENCHMARK(BM_SharePicture)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(40);
+
+// The save's parts, each timed alone against the plain program's same part,
+// interleaved: read_ms (the renderer's read-back) against plain_read_ms
+// (glReadPixels), encode_ms (the engine's JPEG encoder) against
+// plain_encode_ms (libjpeg-turbo into memory), write_ms (the engine's write
+// as the share makes it: a temporary file, checked, renamed over the old
+// one) and synced_write_ms (the same with the sync to the disk a durable
+// write adds) against plain_write_ms (fopen, fwrite, fclose). The subject's
+// time is the three engine parts; the baseline's the three plain ones. The
+// bytes are checked equal first.
+void BM_SharePictureParts(benchmark::State& state) {
+    PictureRig p;
+    if (!p.open(state)) return;
+    const int w = GameRig::kW, h = GameRig::kH;
+    const uint32_t fb = p.target->framebuffer();
+    std::vector<uint8_t> rows, pixels(size_t(w) * h * 4), bytes;
+    std::string error;
+    p.rig.renderer().readPixelRows(fb, w, h, rows);
+    plainRead(fb, w, h, pixels);
+    if (rows != pixels) return state.SkipWithError("the read-backs differ");
+    if (!engine::encodeJpeg(rows.data(), w, h, true, 90, bytes, error) || bytes != plainEncode(pixels, w, h))
+        return state.SkipWithError("the encodings differ");
+    std::vector<double> read, encode, write, synced, plainReadT, plainEncodeT, plainWriteT;
+    bool ok = true;
+    tw_bench::interleave(
+        state,
+        [&] {
+            const double r = secondsOf([&] { p.rig.renderer().readPixelRows(fb, w, h, rows); });
+            const double e =
+                secondsOf([&] { ok &= engine::encodeJpeg(rows.data(), w, h, true, 90, bytes, error); });
+            const double wr = secondsOf([&] {
+                ok &= engine::writeFileAtomically(p.dir + "parts.jpg", bytes, error,
+                                                  engine::Durability::Unsynced);
+            });
+            synced.push_back(secondsOf(
+                [&] { ok &= engine::writeFileAtomically(p.dir + "parts_synced.jpg", bytes, error); }));
+            read.push_back(r), encode.push_back(e), write.push_back(wr);
+            return r + e + wr;
+        },
+        [&] {
+            const double r = secondsOf([&] { plainRead(fb, w, h, pixels); });
+            std::vector<uint8_t> plain;
+            const double e = secondsOf([&] { plain = plainEncode(pixels, w, h); });
+            const double wr = secondsOf([&] { ok &= plainWrite(plain, p.dir + "parts_plain.jpg"); });
+            plainReadT.push_back(r), plainEncodeT.push_back(e), plainWriteT.push_back(wr);
+            return r + e + wr;
+        });
+    if (!ok) return state.SkipWithError(("a write failed: " + error).c_str());
+    const auto ms = [](const std::vector<double>& v) { return tw_bench::median(v) * 1e3; };
+    state.counters["read_ms"] = ms(read);
+    state.counters["encode_ms"] = ms(encode);
+    state.counters["write_ms"] = ms(write);
+    state.counters["synced_write_ms"] = ms(synced);
+    state.counters["plain_read_ms"] = ms(plainReadT);
+    state.counters["plain_encode_ms"] = ms(plainEncodeT);
+    state.counters["plain_write_ms"] = ms(plainWriteT);
+}
+BENCHMARK(BM_SharePictureParts)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(40);
 
 // The colouring book with its panel, and a tap on Share that draws into the
 // window afterwards.

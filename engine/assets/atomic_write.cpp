@@ -20,7 +20,8 @@ std::string reason(const char* step) {
 
 }  // namespace
 
-bool writeFileAtomically(const std::string& path, std::span<const uint8_t> bytes, std::string& error) {
+bool writeFileAtomically(const std::string& path, std::span<const uint8_t> bytes, std::string& error,
+                         Durability durability) {
     struct stat existing {};
     if (::stat(path.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
         error = "not a regular file";
@@ -57,7 +58,7 @@ bool writeFileAtomically(const std::string& path, std::span<const uint8_t> bytes
     }
     // mkstemp makes the file private; the picture is the player's to share.
     ::fchmod(fd, 0644);
-    if (::fsync(fd) != 0 && errno != EINVAL) {
+    if (durability == Durability::Synced && ::fsync(fd) != 0 && errno != EINVAL) {
         const int saved = errno;
         ::close(fd);
         errno = saved;

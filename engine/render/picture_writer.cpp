@@ -61,7 +61,12 @@ bool PictureWriter::encodeAndWrite(const std::string& path, ImageFormat format,
         if (!encodeImage(bytes, topDown.data(), width, height, format, true, kJpegQuality, error))
             return false;
     }
-    return writeFileAtomically(path, bytes, error);
+    // Replaced whole, every write checked, but not synced: the picture is
+    // handed to the share dialog, which reads it at once through the system's
+    // cache, and every share writes it again. A power cut in the next seconds
+    // may leave it empty, which the next share mends. The sync was half of
+    // the whole save where it was measured (tw_share_bench, BM_SharePictureParts).
+    return writeFileAtomically(path, bytes, error, Durability::Unsynced);
 }
 
 void PictureWriter::write(std::string path, ImageFormat format, std::vector<uint8_t> pixels, int width,

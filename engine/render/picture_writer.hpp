@@ -1,7 +1,8 @@
 #pragma once
 // Pictures encoded and written off the engine's thread: the frame that asks
 // pays only for the pixels it hands over. Each file is written as a whole
-// (writeFileAtomically: complete, or the old one untouched). Whoever asked
+// (writeFileAtomically: complete, or the old one untouched), not synced to the
+// disk: the pictures are read at once by whoever they are for. Whoever asked
 // hears back on the engine's thread, in the order the writes were asked for,
 // when poll() runs (the director's tick) after the file is complete.
 #include <cstdint>

@@ -38,42 +38,53 @@ protected:
 
 using tw_test::DiskFullAfter;
 
+// Synced or not, the file is replaced whole and every failure is reported:
+// the sync only decides what a power cut leaves.
+constexpr engine::Durability kDurabilities[] = {engine::Durability::Synced, engine::Durability::Unsynced};
+
 TEST_F(AtomicWriteTest, ReplacesTheFileWhole) {
-    const fs::path path = dir_ / "picture.png";
-    std::ofstream(path) << "old";
-    const std::string text = "new picture";
-    std::string error;
-    ASSERT_TRUE(engine::writeFileAtomically(
-        path.string(), {reinterpret_cast<const uint8_t*>(text.data()), text.size()}, error))
-        << error;
-    EXPECT_EQ(read(path), text);
-    EXPECT_EQ(filesIn(), 1u);
-    EXPECT_EQ(fs::status(path).permissions() & fs::perms::others_read, fs::perms::others_read);
+    for (const engine::Durability durability : kDurabilities) {
+        SCOPED_TRACE(durability == engine::Durability::Synced ? "synced" : "unsynced");
+        const fs::path path = dir_ / "picture.png";
+        std::ofstream(path) << "old";
+        const std::string text = durability == engine::Durability::Synced ? "new picture" : "newer picture";
+        std::string error;
+        ASSERT_TRUE(engine::writeFileAtomically(
+            path.string(), {reinterpret_cast<const uint8_t*>(text.data()), text.size()}, error, durability))
+            << error;
+        EXPECT_EQ(read(path), text);
+        EXPECT_EQ(filesIn(), 1u);
+        EXPECT_EQ(fs::status(path).permissions() & fs::perms::others_read, fs::perms::others_read);
+    }
 }
 
 TEST_F(AtomicWriteTest, FailuresLeaveTheOldFileAndNoTemporaryFile) {
-    const fs::path path = dir_ / "picture.png";
-    const std::string old(1000, 'o');
-    std::ofstream(path) << old;
-    const std::vector<uint8_t> big(64 * 1024, 'n');
-    std::string error;
-    {
-        DiskFullAfter full(4096);
-        EXPECT_FALSE(engine::writeFileAtomically(path.string(), big, error));
+    for (const engine::Durability durability : kDurabilities) {
+        SCOPED_TRACE(durability == engine::Durability::Synced ? "synced" : "unsynced");
+        const fs::path path = dir_ / "picture.png";
+        const std::string old(1000, 'o');
+        std::ofstream(path) << old;
+        const std::vector<uint8_t> big(64 * 1024, 'n');
+        std::string error;
+        {
+            DiskFullAfter full(4096);
+            EXPECT_FALSE(engine::writeFileAtomically(path.string(), big, error, durability));
+        }
+        EXPECT_NE(error.find("write"), std::string::npos) << error;
+        EXPECT_EQ(read(path), old);
+        EXPECT_EQ(filesIn(), 1u) << "no temporary file left";
+
+        error.clear();
+        EXPECT_FALSE(
+            engine::writeFileAtomically((dir_ / "no_folder" / "x.png").string(), big, error, durability));
+        EXPECT_FALSE(error.empty());
+
+        // A device is never replaced, nor written as if it were a file.
+        error.clear();
+        EXPECT_FALSE(engine::writeFileAtomically("/dev/full", big, error, durability));
+        EXPECT_EQ(error, "not a regular file");
+        EXPECT_TRUE(fs::is_character_file("/dev/full"));
     }
-    EXPECT_NE(error.find("write"), std::string::npos) << error;
-    EXPECT_EQ(read(path), old);
-    EXPECT_EQ(filesIn(), 1u) << "no temporary file left";
-
-    error.clear();
-    EXPECT_FALSE(engine::writeFileAtomically((dir_ / "no_folder" / "x.png").string(), big, error));
-    EXPECT_FALSE(error.empty());
-
-    // A device is never replaced, nor written as if it were a file.
-    error.clear();
-    EXPECT_FALSE(engine::writeFileAtomically("/dev/full", big, error));
-    EXPECT_EQ(error, "not a regular file");
-    EXPECT_TRUE(fs::is_character_file("/dev/full"));
 }
 
 TEST_F(AtomicWriteTest, AnEncodedPictureOnAFullDiskIsReportedAndTheOldOneKept) {
