@@ -20,6 +20,7 @@
 #include "engine/host/input_script.hpp"
 #include "engine/host/script_driver.hpp"
 #include "game/app/game_application.hpp"
+#include "game/app/game_platform.hpp"
 
 namespace {
 
@@ -110,14 +111,15 @@ TEST(FrameTimes, TheFrameLoopRecordsWhereTheHostShowsItsFrames) {
                           Case{"no record", true, false}}) {
         SCOPED_TRACE(c.what);
         std::filesystem::remove(file);
+        engine::Platform platform = gamePlatform();
+        platform.assetDirs = {TW_ASSET_DIR};
         engine::HostOptions options;
-        options.builtAssetDir = TW_ASSET_DIR;
         options.dataDir = data.string();
         engine::InputScript script;
         std::string error;
         ASSERT_TRUE(engine::InputScript::parse("at 1.0 quit\n", script, error)) << error;
         engine::LoggingDialogs dialogs;
-        engine::HostSession session(options, nullptr, dialogs);
+        engine::HostSession session(platform, options, nullptr, dialogs);
         session.setFrameSize(1024, 768);
         engine::ScriptDriver driver(script, session);
         session.launch([] { return std::make_unique<GameApplication>(GameApplication::Start::SoundsOff); });
