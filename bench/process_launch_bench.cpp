@@ -15,6 +15,7 @@
 // MESA_SHADER_CACHE_DISABLE=true in both children's environment (cold).
 //
 //   LP_NUM_THREADS=2 taskset -c 8,9 build/release/bench/tw_process_launch_bench
+//   (TW_GAME=OTHER_BUILD/app/tidewyn times another build's game)
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <png.h>
@@ -45,6 +46,12 @@ constexpr int kW = 1024, kH = 768;
 std::string packDir() {
     const char* pack = std::getenv("TW_ASSETS");
     return pack ? pack : TW_ASSET_DIR;
+}
+
+// TW_GAME points the bench at another build's game (a build before a change).
+std::string gameBinary() {
+    const char* game = std::getenv("TW_GAME");
+    return game ? game : TW_GAME_BINARY;
 }
 
 double wallClock() {
@@ -108,8 +115,8 @@ struct Launcher {
         fs::remove_all(dir, ec);
     }
     std::vector<std::string> game(const fs::path& script) const {
-        return {TW_GAME_BINARY, "--headless",  "--script", script.string(),
-                "--data-dir",   data.string(), "--shots",  shots.string()};
+        return {gameBinary(), "--headless",  "--script", script.string(),
+                "--data-dir", data.string(), "--shots",  shots.string()};
     }
     // Seconds from before the spawn to the first frame; 0 on failure.
     double gameLaunch(bool cold, const fs::path& script) const {
@@ -150,7 +157,7 @@ void BM_ProcessLaunch(benchmark::State& state) {
     const bool cold = state.range(0) == 1;
     Launcher launcher;
     if (launcher.gameLaunch(cold, launcher.shotThenQuit) <= 0)
-        return state.SkipWithError("the game did not reach its first frame (" TW_GAME_BINARY ")");
+        return state.SkipWithError(("the game did not reach its first frame (" + gameBinary() + ")").c_str());
     const std::string rgba = (launcher.dir / "minimal.rgba").string();
     if (launcher.minimalLaunch(cold, rgba) <= 0)
         return state.SkipWithError("the minimal program did not draw (no GLES2 or no pack)");

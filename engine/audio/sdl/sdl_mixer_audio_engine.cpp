@@ -1,7 +1,6 @@
 #include "engine/audio/sdl/sdl_mixer_audio_engine.hpp"
 
 #include <SDL.h>
-#include <SDL_mixer.h>
 #ifdef TW_HAVE_ALSA
 #include <alsa/asoundlib.h>
 #endif
@@ -13,6 +12,7 @@
 
 #include "engine/assets/file_utils.hpp"
 #include "engine/audio/mp3_frames.hpp"
+#include "engine/audio/sdl/mixer_library.hpp"
 #include "engine/audio/sdl/stream_rwops.hpp"
 #include "engine/base/live_objects.hpp"
 #include "engine/base/log.hpp"
@@ -64,16 +64,28 @@ int mixVolume(float v) {
 
 }  // namespace
 
-SdlMixerAudioEngine::SdlMixerAudioEngine() {
+SdlMixerAudioEngine::SdlMixerAudioEngine(Start start) : updatesBeforeStart_(start == Start::Now ? 0 : 1) {
+    if (start == Start::Now) this->start();
+}
+
+void SdlMixerAudioEngine::start() {
+    started_ = true;
+    std::string why;
+    mix_ = MixerLibrary::load(why);
+    if (!mix_) {
+        log("audio: no SDL_mixer (%s); the game runs silent", why.c_str());
+        return;
+    }
     if (!SDL_WasInit(SDL_INIT_AUDIO)) {
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
             log("audio: no audio subsystem (%s); the game runs silent", SDL_GetError());
+            mix_.reset();
             return;
         }
         ownsAudioSubsystem_ = true;
     }
     onlyMp3Decoders();
-    Mix_Init(MIX_INIT_MP3);
+    mix_->Init(MIX_INIT_MP3);
     if (!openDevice())
         log("audio: no audio device (%s); the game runs silent and tries again now and then", Mix_GetError());
 }
@@ -82,24 +94,25 @@ SdlMixerAudioEngine::~SdlMixerAudioEngine() {
     closeDevice();
     channelOfId_.clear();
     notePlaying();
-    Mix_Quit();
+    if (!mix_) return;
+    mix_->Quit();
     if (ownsAudioSubsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 bool SdlMixerAudioEngine::openDevice() {
-    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) return false;
+    if (mix_->OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) return false;
     open_ = true;
     int frequency = 0, channels = 0;
     Uint16 format = 0;
-    Mix_QuerySpec(&frequency, &format, &channels);
+    mix_->QuerySpec(&frequency, &format, &channels);
     logInfo("audio: device open (%s driver, %d Hz, %d channels)", SDL_GetCurrentAudioDriver(), frequency,
             channels);
-    channels_ = Mix_AllocateChannels(kChannels);
+    channels_ = mix_->AllocateChannels(kChannels);
     idOnChannel_.assign(static_cast<size_t>(channels_), 0);
     channelOfId_.clear();
     notePlaying();
-    Mix_Volume(-1, mixVolume(effectsVolume_));
-    Mix_VolumeMusic(mixVolume(musicVolume_));
+    mix_->Volume(-1, mixVolume(effectsVolume_));
+    mix_->VolumeMusic(mixVolume(musicVolume_));
     // Music the game still wants starts again; lost effects stay lost.
     if (musicWanted_ && !musicFile_.empty()) {
         const bool paused = musicPaused_;
@@ -111,20 +124,20 @@ bool SdlMixerAudioEngine::openDevice() {
 
 void SdlMixerAudioEngine::closeDevice() {
     if (!open_) return;
-    Mix_HaltChannel(-1);
-    Mix_HaltMusic();
-    if (music_) Mix_FreeMusic(music_);
+    mix_->HaltChannel(-1);
+    mix_->HaltMusic();
+    if (music_) mix_->FreeMusic(music_);
     music_ = nullptr;
     // Chunks are converted to the device's format: a new device decodes them again.
     for (auto& [name, c] : chunks_) {
         (void)name;
-        if (c) Mix_FreeChunk(c);
+        if (c) mix_->FreeChunk(c);
     }
     chunks_.clear();
     channelOfId_.clear();
     notePlaying();
     idOnChannel_.clear();
-    Mix_CloseAudio();
+    mix_->CloseAudio();
     open_ = false;
     sinceReopenTry_ = 0.0;
 }
@@ -137,6 +150,13 @@ void SdlMixerAudioEngine::deviceLost() {
 }
 
 void SdlMixerAudioEngine::update(double seconds) {
+    if (!started_) {
+        // The first update comes before the first frame is drawn.
+        if (updatesBeforeStart_-- > 0) return;
+        start();
+        return;
+    }
+    if (!mix_) return;
     if (open_) {
         reapChannels();
         return;
@@ -198,7 +218,7 @@ Mix_Chunk* SdlMixerAudioEngine::loadEffect(const std::string& file, const std::s
     }
     // Only the frames counted: the decoder plays what was measured.
     Mix_Chunk* c =
-        Mix_LoadWAV_RW(SDL_RWFromConstMem(bytes.data() + frames.begin, int(frames.end - frames.begin)), 1);
+        mix_->LoadWAV_RW(SDL_RWFromConstMem(bytes.data() + frames.begin, int(frames.end - frames.begin)), 1);
     if (!c) return refuse(Mix_GetError());
     return c;
 }
@@ -212,7 +232,7 @@ void SdlMixerAudioEngine::notePlaying() {
 void SdlMixerAudioEngine::reapChannels() {
     for (auto it = channelOfId_.begin(); it != channelOfId_.end();) {
         const int ch = it->second;
-        if (idOnChannel_[static_cast<size_t>(ch)] != it->first || !Mix_Playing(ch)) {
+        if (idOnChannel_[static_cast<size_t>(ch)] != it->first || !mix_->Playing(ch)) {
             if (idOnChannel_[static_cast<size_t>(ch)] == it->first) idOnChannel_[static_cast<size_t>(ch)] = 0;
             it = channelOfId_.erase(it);
         } else {
@@ -233,17 +253,17 @@ unsigned SdlMixerAudioEngine::playEffect(const std::string& file, bool loop) {
     Mix_Chunk* c = chunk(file);
     if (!c) return id;
     reapChannels();
-    int ch = Mix_PlayChannel(-1, c, loop ? -1 : 0);
+    int ch = mix_->PlayChannel(-1, c, loop ? -1 : 0);
     if (ch < 0) {
         // Every channel busy: grow rather than drop the sound.
-        channels_ = Mix_AllocateChannels(channels_ * 2);
+        channels_ = mix_->AllocateChannels(channels_ * 2);
         idOnChannel_.resize(static_cast<size_t>(channels_), 0);
-        Mix_Volume(-1, mixVolume(effectsVolume_));
-        ch = Mix_PlayChannel(-1, c, loop ? -1 : 0);
+        mix_->Volume(-1, mixVolume(effectsVolume_));
+        ch = mix_->PlayChannel(-1, c, loop ? -1 : 0);
     }
     if (ch < 0) return id;
     ++effectsStarted_;
-    if (effectsPaused_) Mix_Pause(ch);
+    if (effectsPaused_) mix_->Pause(ch);
     idOnChannel_[static_cast<size_t>(ch)] = id;
     channelOfId_[id] = ch;
     notePlaying();
@@ -255,7 +275,7 @@ void SdlMixerAudioEngine::stopEffect(unsigned id) {
     if (it == channelOfId_.end()) return;
     const int ch = it->second;
     if (open_ && idOnChannel_[static_cast<size_t>(ch)] == id) {
-        Mix_HaltChannel(ch);
+        mix_->HaltChannel(ch);
         idOnChannel_[static_cast<size_t>(ch)] = 0;
     }
     channelOfId_.erase(it);
@@ -263,7 +283,7 @@ void SdlMixerAudioEngine::stopEffect(unsigned id) {
 }
 
 void SdlMixerAudioEngine::stopAllEffects() {
-    if (open_) Mix_HaltChannel(-1);
+    if (open_) mix_->HaltChannel(-1);
     std::fill(idOnChannel_.begin(), idOnChannel_.end(), 0u);
     channelOfId_.clear();
     notePlaying();
@@ -271,24 +291,24 @@ void SdlMixerAudioEngine::stopAllEffects() {
 
 void SdlMixerAudioEngine::pauseAllEffects() {
     effectsPaused_ = true;
-    if (open_) Mix_Pause(-1);
+    if (open_) mix_->Pause(-1);
 }
 
 void SdlMixerAudioEngine::resumeAllEffects() {
     effectsPaused_ = false;
-    if (open_) Mix_Resume(-1);
+    if (open_) mix_->Resume(-1);
 }
 
 void SdlMixerAudioEngine::setEffectsVolume(float v) {
     effectsVolume_ = std::clamp(v, 0.f, 1.f);
-    if (open_) Mix_Volume(-1, mixVolume(effectsVolume_));
+    if (open_) mix_->Volume(-1, mixVolume(effectsVolume_));
 }
 
 bool SdlMixerAudioEngine::isEffectPlaying(unsigned id) const {
     auto it = channelOfId_.find(id);
     if (!open_ || it == channelOfId_.end()) return false;
-    return idOnChannel_[static_cast<size_t>(it->second)] == id && Mix_Playing(it->second) &&
-           !Mix_Paused(it->second);
+    return idOnChannel_[static_cast<size_t>(it->second)] == id && mix_->Playing(it->second) &&
+           !mix_->Paused(it->second);
 }
 
 void SdlMixerAudioEngine::playBackgroundMusic(const std::string& file, bool loop) {
@@ -297,8 +317,8 @@ void SdlMixerAudioEngine::playBackgroundMusic(const std::string& file, bool loop
     musicWanted_ = true;
     musicPaused_ = false;
     if (!open_) return;
-    Mix_HaltMusic();
-    if (music_) Mix_FreeMusic(music_);
+    mix_->HaltMusic();
+    if (music_) mix_->FreeMusic(music_);
     music_ = nullptr;
     const std::string path = context().files().fullPathForFilename(file);
     if (path.empty()) {
@@ -317,42 +337,42 @@ void SdlMixerAudioEngine::playBackgroundMusic(const std::string& file, bool loop
         return;
     }
     SDL_RWops* rw = rwopsFromStream(std::move(stream));
-    music_ = rw ? Mix_LoadMUSType_RW(rw, MUS_MP3, 1) : nullptr;
+    music_ = rw ? mix_->LoadMUSType_RW(rw, MUS_MP3, 1) : nullptr;
     if (!music_) {
         logOnce(file, (std::string("cannot decode music (") + Mix_GetError() + "):").c_str());
         return;
     }
-    Mix_VolumeMusic(mixVolume(musicVolume_));
-    if (Mix_PlayMusic(music_, loop ? -1 : 1) == 0) ++musicStarted_;
+    mix_->VolumeMusic(mixVolume(musicVolume_));
+    if (mix_->PlayMusic(music_, loop ? -1 : 1) == 0) ++musicStarted_;
 }
 
 void SdlMixerAudioEngine::stopBackgroundMusic() {
     musicWanted_ = false;
     musicPaused_ = false;
-    if (open_) Mix_HaltMusic();
+    if (open_) mix_->HaltMusic();
 }
 
 void SdlMixerAudioEngine::pauseBackgroundMusic() {
     if (!musicWanted_) return;
     musicPaused_ = true;
-    if (open_) Mix_PauseMusic();
+    if (open_) mix_->PauseMusic();
 }
 
 void SdlMixerAudioEngine::resumeBackgroundMusic() {
     if (!musicWanted_) return;
     musicPaused_ = false;
-    if (open_) Mix_ResumeMusic();
+    if (open_) mix_->ResumeMusic();
 }
 
 void SdlMixerAudioEngine::setBackgroundMusicVolume(float v) {
     musicVolume_ = std::clamp(v, 0.f, 1.f);
-    if (open_) Mix_VolumeMusic(mixVolume(musicVolume_));
+    if (open_) mix_->VolumeMusic(mixVolume(musicVolume_));
 }
 
 bool SdlMixerAudioEngine::isBackgroundMusicPlaying() const {
     if (!musicWanted_ || musicPaused_) return false;
     // A track played once has ended when the mixer says so.
-    if (open_ && music_ && !musicLoop_) return Mix_PlayingMusic() != 0;
+    if (open_ && music_ && !musicLoop_) return mix_->PlayingMusic() != 0;
     return true;
 }
 

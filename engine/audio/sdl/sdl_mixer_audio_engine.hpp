@@ -19,6 +19,7 @@
 // the mixer's lock held. An effect is decoded whole, so its length is read
 // from its frames first and a long one is refused; music streams.
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -30,10 +31,18 @@ typedef struct _Mix_Music Mix_Music;
 
 namespace engine {
 
+struct MixerLibrary;
+
 class SdlMixerAudioEngine : public AudioEngine {
 public:
-    // Opens the device (SDL's audio subsystem is started if needed).
-    SdlMixerAudioEngine();
+    // When the engine loads SDL_mixer (MixerLibrary) and opens the device
+    // (SDL's audio subsystem started if needed): at once, or at the second
+    // update() (a host's first update comes before its first frame is drawn,
+    // so the first frame does not wait for them). Until then every call is
+    // taken as by an engine without a device: the music asked for and the
+    // volumes are kept and start with the device, effects are silent.
+    enum class Start { Now, AfterFirstFrame };
+    explicit SdlMixerAudioEngine(Start start = Start::Now);
     ~SdlMixerAudioEngine() override;
     SdlMixerAudioEngine(const SdlMixerAudioEngine&) = delete;
     SdlMixerAudioEngine& operator=(const SdlMixerAudioEngine&) = delete;
@@ -77,6 +86,7 @@ public:
     double reopenInterval() const { return reopenInterval_; }
 
 private:
+    void start();
     bool openDevice();
     void closeDevice();
     Mix_Chunk* chunk(const std::string& file);
@@ -86,6 +96,9 @@ private:
     // Brings the live count of playing effects in line with channelOfId_.
     void notePlaying();
 
+    std::unique_ptr<MixerLibrary> mix_;
+    bool started_ = false;
+    int updatesBeforeStart_ = 0;
     bool ownsAudioSubsystem_ = false;
     bool open_ = false;
     double sinceReopenTry_ = 0.0;

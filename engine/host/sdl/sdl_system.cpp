@@ -48,7 +48,10 @@ std::string executableFolder() {
 }  // namespace
 
 void useSdlSystem(Platform& platform, const std::string& builtAssetDir) {
-    platform.makeAudio = [] { return std::make_unique<SdlMixerAudioEngine>(); };
+    // The first frame does not wait for the sound library and the device.
+    platform.makeAudio = [] {
+        return std::make_unique<SdlMixerAudioEngine>(SdlMixerAudioEngine::Start::AfterFirstFrame);
+    };
     platform.routeLibraryLog = [route = std::make_shared<SdlLogRoute>()](void (*note)(const std::string&)) {
         routeSdlLog(*route, note);
     };

@@ -206,6 +206,37 @@ TEST_F(SdlMixerAudio, ALostDeviceIsReopenedAndTheMusicGoesOn) {
     EXPECT_EQ(Mix_PlayingMusic(), 1);
 }
 
+// As the hosts start it: the library and the device wait for the second
+// update, so the first frame (drawn after the first update) does not wait for
+// them. What the game asked for meanwhile (the music, its volume, paused
+// effects) holds once the device is open.
+TEST(SdlMixerAudioAfterTheFirstFrame, TheDeviceOpensAtTheSecondUpdateWithWhatWasAskedMeanwhile) {
+    if (!std::filesystem::exists(std::string(TW_ASSET_DIR) + "/Bg_Music.mp3"))
+        GTEST_SKIP() << "the asset pack is not built";
+    SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
+    engine::Context context;
+    engine::ContextScope scope(context);
+    context.files().setSearchPaths({std::string(TW_ASSET_DIR) + "/"});
+    engine::SdlMixerAudioEngine audio(engine::SdlMixerAudioEngine::Start::AfterFirstFrame);
+    EXPECT_FALSE(audio.deviceOpen());
+    audio.setBackgroundMusicVolume(0.25f);
+    audio.playBackgroundMusic("Bg_Music.mp3", true);
+    audio.pauseAllEffects();
+    EXPECT_NE(audio.playEffect("Button.mp3"), 0u);  // silent, the game goes on
+    audio.update(1.0 / 60.0);
+    EXPECT_FALSE(audio.deviceOpen()) << "the first frame is drawn after this update";
+    audio.update(1.0 / 60.0);
+    ASSERT_TRUE(audio.deviceOpen());
+    EXPECT_TRUE(audio.isBackgroundMusicPlaying());
+    EXPECT_EQ(Mix_PlayingMusic(), 1);
+    EXPECT_EQ(Mix_VolumeMusic(-1), 32);
+    // SDL_mixer marks a paused channel with the time of the pause, and a time
+    // of 0 means "not paused": not within SDL's first millisecond.
+    SDL_Delay(2);
+    EXPECT_FALSE(audio.isEffectPlaying(audio.playEffect("Button.mp3"))) << "still paused";
+    EXPECT_FALSE(context.log().contains("audio: no"));
+}
+
 // With no sound card the loss was logged once but the system's sound library
 // printed its errors at every retry, every few seconds (1441 lines in 16
 // minutes): now the retries are quiet and come less and less often.
