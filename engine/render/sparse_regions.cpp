@@ -1,6 +1,7 @@
 #include "engine/render/sparse_regions.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace engine {
@@ -99,55 +100,121 @@ std::vector<UvBox> sparseRegions(const ImageFacts& facts, int width, int height)
     return {};
 }
 
-void regionScissors(const std::vector<UvBox>& regions, std::span<const Vertex> quad, const ScissorBox& clip,
-                    const TargetView& target, std::vector<ScissorBox>& out) {
-    // An axis-aligned quad only: there each part is a rectangle on screen, and
-    // parts that share an edge round it to the same pixel.
+void planParts(const std::vector<UvBox>& regions, std::span<const Vertex> quad, const TargetView& target,
+               PartPlan& plan) {
+    // An axis-aligned quad only: there each part is a rectangle on screen.
+    plan.whole = true;
+    plan.edges.clear();
+    plan.target = target;
+    for (int i = 0; i < 4; ++i) plan.uv[i] = quad[size_t(i)].uv;
     float umin = quad[0].uv.x, umax = umin, vmin = quad[0].uv.y, vmax = vmin;
     for (const Vertex& v : quad) {
         umin = std::min(umin, v.uv.x), umax = std::max(umax, v.uv.x);
         vmin = std::min(vmin, v.uv.y), vmax = std::max(vmax, v.uv.y);
     }
     if (!(umax > umin) || !(vmax > vmin)) return;
-    const Vertex* corner[2][2] = {};
-    for (const Vertex& v : quad) {
+    int corner[2][2] = {{-1, -1}, {-1, -1}};
+    for (int i = 0; i < 4; ++i) {
+        const Vertex& v = quad[size_t(i)];
         const bool atU1 = v.uv.x == umax, atV1 = v.uv.y == vmax;
-        if (!(atU1 || v.uv.x == umin) || !(atV1 || v.uv.y == vmin) || corner[atU1][atV1]) return;
-        corner[atU1][atV1] = &v;
+        if (!(atU1 || v.uv.x == umin) || !(atV1 || v.uv.y == vmin) || corner[atU1][atV1] >= 0) return;
+        corner[atU1][atV1] = i;
     }
-    const Vec2 p00 = corner[0][0]->pos, p10 = corner[1][0]->pos, p01 = corner[0][1]->pos,
-               p11 = corner[1][1]->pos;
+    const Vec2 p00 = quad[size_t(corner[0][0])].pos, p10 = quad[size_t(corner[1][0])].pos,
+               p01 = quad[size_t(corner[0][1])].pos, p11 = quad[size_t(corner[1][1])].pos;
     if (p10.y != p00.y || p01.x != p00.x || p11.x != p10.x || p11.y != p01.y) return;
-    // Framebuffer pixels, as pushScissor makes them (the viewport's corner added).
+    plan.whole = false;
+    plan.corner = corner[0][0];
+    plan.c10 = corner[1][0], plan.c01 = corner[0][1], plan.c11 = corner[1][1];
+    plan.width = p10.x - p00.x;
+    plan.height = p01.y - p00.y;
+    // Framebuffer pixels, as pushScissor makes them.
     const float sx = target.pixelWidth / target.points.width;
     const float sy = target.pixelHeight / target.points.height;
-    const float ox = static_cast<float>(target.originX), oy = static_cast<float>(target.originY);
-    // Half away from zero, as lround; what matters is that a shared edge rounds alike.
-    const auto px = [](float v) { return static_cast<int>(v + (v < 0.f ? -0.5f : 0.5f)); };
-    const auto xAt = [&](float u) {
-        return px(ox + (p00.x + (u - umin) / (umax - umin) * (p10.x - p00.x)) * sx);
-    };
-    const auto yAt = [&](float v) {
-        return px(oy + (p00.y + (v - vmin) / (vmax - vmin) * (p01.y - p00.y)) * sy);
-    };
+    const float du = plan.width * sx / (umax - umin), dv = plan.height * sy / (vmax - vmin);
     for (const UvBox& r : regions) {
         const float u0 = std::max(r.u0, umin), u1 = std::min(r.u1, umax);
         const float v0 = std::max(r.v0, vmin), v1 = std::min(r.v1, vmax);
         if (!(u1 > u0) || !(v1 > v0)) continue;
-        int x0 = xAt(u0), x1 = xAt(u1), y0 = yAt(v0), y1 = yAt(v1);
-        if (x1 < x0) std::swap(x0, x1);
-        if (y1 < y0) std::swap(y0, y1);
-        if (clip.on) {
-            x0 = std::max(x0, clip.x), y0 = std::max(y0, clip.y);
-            x1 = std::min(x1, clip.x + clip.w), y1 = std::min(y1, clip.y + clip.h);
+        const float x0 = (u0 - umin) * du, x1 = (u1 - umin) * du;
+        const float y0 = (v0 - vmin) * dv, y1 = (v1 - vmin) * dv;
+        plan.edges.push_back({std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)});
+    }
+}
+
+bool PartPlan::fits(std::span<const Vertex> quad, const TargetView& t) const {
+    for (int i = 0; i < 4; ++i)
+        if (quad[size_t(i)].uv.x != uv[i].x || quad[size_t(i)].uv.y != uv[i].y) return false;
+    if (!(t == target)) return false;
+    if (whole) return true;
+    // The uvs are the plan's, so are the corners they mark.
+    const Vec2 p00 = quad[size_t(corner)].pos, p10 = quad[size_t(c10)].pos, p01 = quad[size_t(c01)].pos,
+               p11 = quad[size_t(c11)].pos;
+    if (p10.y != p00.y || p01.x != p00.x || p11.x != p10.x || p11.y != p01.y) return false;
+    return std::abs(p10.x - p00.x - width) <= kSizeSlack && std::abs(p01.y - p00.y - height) <= kSizeSlack;
+}
+
+void placeParts(const PartPlan& plan, std::span<const Vertex> quad, const ScissorBox& clip,
+                std::vector<ScissorBox>& out) {
+    if (plan.whole) return;
+    const TargetView& target = plan.target;
+    const float sx = target.pixelWidth / target.points.width;
+    const float sy = target.pixelHeight / target.points.height;
+    const Vec2 p = quad[size_t(plan.corner)].pos;
+    const float tx = static_cast<float>(target.originX) + p.x * sx;
+    const float ty = static_cast<float>(target.originY) + p.y * sy;
+    // Within the clip and the viewport, as whole pixels: clamping before the
+    // rounding is the same as after, and no far-away quad overflows an int.
+    int lx = target.originX, ly = target.originY;
+    int hx = target.originX + target.pixelWidth, hy = target.originY + target.pixelHeight;
+    if (clip.on) {
+        lx = std::max(lx, clip.x), ly = std::max(ly, clip.y);
+        hx = std::min(hx, clip.x + clip.w), hy = std::min(hy, clip.y + clip.h);
+    }
+    if (lx >= 0 && ly >= 0) {
+        // Past the clamp no value is negative: a half added, then cut, is
+        // lround. The four edges of a part at once.
+        using F4 = float __attribute__((vector_size(16)));
+        using I4 = int __attribute__((vector_size(16)));
+        const F4 at = {tx, ty, tx, ty}, half = {0.5f, 0.5f, 0.5f, 0.5f};
+        const F4 lo = {float(lx), float(ly), float(lx), float(ly)};
+        const F4 hi = {float(hx), float(hy), float(hx), float(hy)};
+        const auto pick = [](I4 take, F4 a, F4 b) {
+            return reinterpret_cast<F4>((take & reinterpret_cast<I4>(a)) | (~take & reinterpret_cast<I4>(b)));
+        };
+        for (const PartPlan::Edges& e : plan.edges) {
+            F4 v;
+            std::memcpy(&v, &e, sizeof v);
+            v += at;
+            v = pick(v < lo, lo, v);
+            v = pick(v > hi, hi, v);
+            const I4 r = __builtin_convertvector(v + half, I4);
+            // {x0, y0, x1 - x0, y1 - y0}
+            const I4 size =
+                __builtin_shufflevector(r, r, 2, 3, 2, 3) - __builtin_shufflevector(r, r, 0, 1, 0, 1);
+            const I4 xywh = __builtin_shufflevector(r, size, 0, 1, 4, 5);
+            if (size[0] > 0 && size[1] > 0)
+                out.push_back(ScissorBox{true, xywh[0], xywh[1], xywh[2], xywh[3]});
         }
-        x0 = std::max(x0, target.originX), y0 = std::max(y0, target.originY);
-        x1 = std::min(x1, target.originX + target.pixelWidth);
-        y1 = std::min(y1, target.originY + target.pixelHeight);
-        if (x1 > x0 && y1 > y0) out.push_back(ScissorBox{true, x0, y0, x1 - x0, y1 - y0});
+    } else {
+        // Half away from zero, as lround.
+        const auto px = [](float v) { return static_cast<int>(v + (v < 0.f ? -0.5f : 0.5f)); };
+        const auto in = [](float v, int l, int h) { return std::min(std::max(v, float(l)), float(h)); };
+        for (const PartPlan::Edges& e : plan.edges) {
+            const int x0 = px(in(tx + e.x0, lx, hx)), x1 = px(in(tx + e.x1, lx, hx));
+            const int y0 = px(in(ty + e.y0, ly, hy)), y1 = px(in(ty + e.y1, ly, hy));
+            if (x1 > x0 && y1 > y0) out.push_back(ScissorBox{true, x0, y0, x1 - x0, y1 - y0});
+        }
     }
     // Nothing of it on screen: one empty clip keeps the draw from landing anywhere.
     if (out.empty()) out.push_back(ScissorBox{true, 0, 0, 0, 0});
+}
+
+void regionScissors(const std::vector<UvBox>& regions, std::span<const Vertex> quad, const ScissorBox& clip,
+                    const TargetView& target, std::vector<ScissorBox>& out) {
+    PartPlan plan;
+    planParts(regions, quad, target, plan);
+    placeParts(plan, quad, clip, out);
 }
 
 const std::vector<ScissorBox>* SparseImage::partsUnder(std::span<const Vertex> quad, const ScissorBox& clip,
@@ -161,7 +228,13 @@ const std::vector<ScissorBox>* SparseImage::partsUnder(std::span<const Vertex> q
     clip_ = clip;
     target_ = target;
     parts_.clear();
-    regionScissors(regions, quad, clip, target, parts_);
+    // A quad that only moved keeps its plan.
+    if (!planned_ || !plan_.fits(quad, target)) {
+        planParts(regions, quad, target, plan_);
+        parts_.reserve(plan_.edges.size() + 1);
+    }
+    planned_ = true;
+    placeParts(plan_, quad, clip, parts_);
     return parts_.empty() ? nullptr : &parts_;
 }
 

@@ -56,8 +56,36 @@ std::vector<UvBox> sparseRegions(const ImageFacts& facts, int width, int height)
 void regionScissors(const std::vector<UvBox>& regions, std::span<const Vertex> quad, const ScissorBox& clip,
                     const TargetView& target, std::vector<ScissorBox>& out);
 
+// regionScissors in two halves, for a quad that moves while its uvs, its size
+// and the target stay: what those decide (each part's edges in framebuffer
+// pixels from the quad's first corner), then where the corner is. Each edge
+// is rounded once, from the corner's place plus the edge's distance, so two
+// parts that share an edge round it alike wherever the quad goes.
+struct PartPlan {
+    struct Edges {
+        float x0, y0, x1, y1;  // x0 <= x1, y0 <= y1
+    };
+    bool whole = false;             // not axis-aligned: no parts
+    int corner = 0;                 // the vertex at the uvs' lower ends
+    int c10 = 0, c01 = 0, c11 = 0;  // and at their other ends
+    Vec2 uv[4];
+    float width = 0.f, height = 0.f;  // the quad's, in points, from the corner
+    TargetView target;
+    std::vector<Edges> edges;  // the parts the quad's uvs reach
+    // Whether `quad` on `target` has the plan's shape: the same uvs and
+    // target, and the same size to within kSizeSlack of a point.
+    bool fits(std::span<const Vertex> quad, const TargetView& target) const;
+    static constexpr float kSizeSlack = 1e-3f;
+};
+void planParts(const std::vector<UvBox>& regions, std::span<const Vertex> quad, const TargetView& target,
+               PartPlan& plan);
+// The boxes for `quad` (of the plan's shape) within `clip`, as regionScissors.
+void placeParts(const PartPlan& plan, std::span<const Vertex> quad, const ScissorBox& clip,
+                std::vector<ScissorBox>& out);
+
 // A sparse image's parts, and the scissors of each under the quad it was last
-// drawn with (a still picture draws the same quad every frame).
+// drawn with (a still picture draws the same quad every frame; one that moves
+// keeps its plan).
 struct SparseImage {
     std::vector<UvBox> regions;
     // Null when it is drawn whole under this quad.
@@ -70,6 +98,8 @@ private:
     ScissorBox clip_{};
     TargetView target_;
     std::vector<ScissorBox> parts_;
+    bool planned_ = false;
+    PartPlan plan_;
 };
 
 }  // namespace engine

@@ -115,27 +115,30 @@ void Node::sortChildren() const {
 
 void Node::makeTransform() const {
     transformDirty_ = false;
-    const Vec2 anchorPx{anchor_.x * contentSize_.width, anchor_.y * contentSize_.height};
-    const Vec2 at = ignoreAnchorForPosition_ ? position_ + anchorPx : position_;
-    // Clockwise on screen with y up: the rotation matrix of -angle.
-    if (std::memcmp(&rotation_, &trigRotation_, sizeof rotation_) != 0) {
-        const double rad = static_cast<double>(rotation_) * std::numbers::pi / 180.0;
-        cos_ = 1.f, sin_ = 0.f;
-        if (rotation_ != 0.f) {
-            cos_ = static_cast<float>(std::cos(rad));
-            sin_ = static_cast<float>(std::sin(rad));
+    if (shapeDirty_) {
+        shapeDirty_ = false;
+        anchorPx_ = {anchor_.x * contentSize_.width, anchor_.y * contentSize_.height};
+        // Clockwise on screen with y up: the rotation matrix of -angle.
+        if (std::memcmp(&rotation_, &trigRotation_, sizeof rotation_) != 0) {
+            const double rad = static_cast<double>(rotation_) * std::numbers::pi / 180.0;
+            cos_ = 1.f, sin_ = 0.f;
+            if (rotation_ != 0.f) {
+                cos_ = static_cast<float>(std::cos(rad));
+                sin_ = static_cast<float>(std::sin(rad));
+            }
+            trigRotation_ = rotation_;
         }
-        trigRotation_ = rotation_;
+        const float cs = cos_, sn = sin_;
+        transform_.a = cs * scaleX_;
+        transform_.b = -sn * scaleX_;
+        transform_.c = sn * scaleY_;
+        transform_.d = cs * scaleY_;
+        anchorShift_ = {transform_.a * anchorPx_.x + transform_.c * anchorPx_.y,
+                        transform_.b * anchorPx_.x + transform_.d * anchorPx_.y};
     }
-    const float cs = cos_, sn = sin_;
-    AffineTransform t;
-    t.a = cs * scaleX_;
-    t.b = -sn * scaleX_;
-    t.c = sn * scaleY_;
-    t.d = cs * scaleY_;
-    t.tx = at.x - (t.a * anchorPx.x + t.c * anchorPx.y);
-    t.ty = at.y - (t.b * anchorPx.x + t.d * anchorPx.y);
-    transform_ = t;
+    const Vec2 at = ignoreAnchorForPosition_ ? position_ + anchorPx_ : position_;
+    transform_.tx = at.x - anchorShift_.x;
+    transform_.ty = at.y - anchorShift_.y;
 }
 
 AffineTransform Node::nodeToWorldTransform() const {

@@ -52,30 +52,30 @@ public:
     void setPositionX(float x) { position_.x = x, transformDirty_ = true; }
     void setPositionY(float y) { position_.y = y, transformDirty_ = true; }
 
-    virtual void setAnchorPoint(Vec2 a) { anchor_ = a, transformDirty_ = true; }
+    virtual void setAnchorPoint(Vec2 a) { anchor_ = a, shapeChanged(); }
     Vec2 getAnchorPoint() const { return anchor_; }
-    virtual void setContentSize(Size s) { contentSize_ = s, transformDirty_ = true; }
+    virtual void setContentSize(Size s) { contentSize_ = s, shapeChanged(); }
     // When set, the position places the node's bottom-left corner and the anchor
     // is only the pivot of rotation and scale (layers and scenes, whose anchor is
     // their centre).
-    void setIgnoreAnchorPointForPosition(bool v) { ignoreAnchorForPosition_ = v, transformDirty_ = true; }
+    void setIgnoreAnchorPointForPosition(bool v) { ignoreAnchorForPosition_ = v, shapeChanged(); }
     bool isIgnoreAnchorPointForPosition() const { return ignoreAnchorForPosition_; }
     Size getContentSize() const { return contentSize_; }
 
-    void setScale(float s) { scaleX_ = scaleY_ = s, transformDirty_ = true; }
+    void setScale(float s) { scaleX_ = scaleY_ = s, shapeChanged(); }
     void setScale(float sx, float sy) {
         scaleX_ = sx;
         scaleY_ = sy;
-        transformDirty_ = true;
+        shapeChanged();
     }
-    void setScaleX(float s) { scaleX_ = s, transformDirty_ = true; }
-    void setScaleY(float s) { scaleY_ = s, transformDirty_ = true; }
+    void setScaleX(float s) { scaleX_ = s, shapeChanged(); }
+    void setScaleY(float s) { scaleY_ = s, shapeChanged(); }
     float getScaleX() const { return scaleX_; }
     float getScaleY() const { return scaleY_; }
     // The X scale (uniform scale actions read this one).
     float getScale() const { return scaleX_; }
 
-    void setRotation(float degrees) { rotation_ = degrees, transformDirty_ = true; }
+    void setRotation(float degrees) { rotation_ = degrees, shapeChanged(); }
     float getRotation() const { return rotation_; }
 
     void setVisible(bool v) { visible_ = v; }
@@ -251,6 +251,12 @@ private:
     // nodeToParentTransform, kept until a setter above changes what it is made of.
     mutable AffineTransform transform_;
     mutable bool transformDirty_ = true;
+    // Set by the setters above other than the position's: a node that only
+    // moves keeps the rest of its transform, and the anchor's part of the
+    // translation (its place carried through the scale and turn).
+    mutable bool shapeDirty_ = true;
+    mutable Vec2 anchorPx_, anchorShift_;
+    void shapeChanged() { transformDirty_ = shapeDirty_ = true; }
     // The cosine and sine of the angle they were last worked out for: a node
     // that moves or scales while turned keeps them.
     mutable float trigRotation_ = 0.f, cos_ = 1.f, sin_ = 0.f;

@@ -46,6 +46,7 @@ void Sprite::setTexture(const Texture* texture) {
 void Sprite::setContentSize(Size s) {
     Node::setContentSize(s);
     quadValid_ = false;
+    turnedValid_ = false;
 }
 
 void Sprite::setColor(Color3B c) {
@@ -129,13 +130,22 @@ bool Sprite::moveQuad(const AffineTransform& world) {
     return true;
 }
 
-void Sprite::corners(const AffineTransform& world, Vec2 (&pos)[4]) const {
-    const Size size = getContentSize();
-    const Rect local(0.f, 0.f, size.width, size.height);
-    pos[0] = world.apply(Vec2{local.getMinX(), local.getMinY()});
-    pos[1] = world.apply(Vec2{local.getMaxX(), local.getMinY()});
-    pos[2] = world.apply(Vec2{local.getMinX(), local.getMaxY()});
-    pos[3] = world.apply(Vec2{local.getMaxX(), local.getMaxY()});
+void Sprite::corners(const AffineTransform& world, Vec2 (&pos)[4]) {
+    const float linear[4] = {world.a, world.b, world.c, world.d};
+    if (!turnedValid_ || std::memcmp(linear, turnedBy_, sizeof linear) != 0) {
+        const Size size = getContentSize();
+        const Rect local(0.f, 0.f, size.width, size.height);
+        const Vec2 at[4] = {{local.getMinX(), local.getMinY()},
+                            {local.getMaxX(), local.getMinY()},
+                            {local.getMinX(), local.getMaxY()},
+                            {local.getMaxX(), local.getMaxY()}};
+        // apply() without the translation: (a x + c y) + tx is what it sums.
+        for (int i = 0; i < 4; ++i)
+            turned_[i] = {world.a * at[i].x + world.c * at[i].y, world.b * at[i].x + world.d * at[i].y};
+        std::memcpy(turnedBy_, linear, sizeof linear);
+        turnedValid_ = true;
+    }
+    for (int i = 0; i < 4; ++i) pos[i] = {turned_[i].x + world.tx, turned_[i].y + world.ty};
 }
 
 }  // namespace engine

@@ -72,7 +72,14 @@ private:
     void makeQuad(const Texture::DeviceView& view, const AffineTransform& world);
     // The kept quad carried to `world`: false when its cut would change.
     bool moveQuad(const AffineTransform& world);
-    void corners(const AffineTransform& world, Vec2 (&pos)[4]) const;
+    // Where the corners of the content land under `world`.
+    void corners(const AffineTransform& world, Vec2 (&pos)[4]);
+    // The corners carried by the linear part of the world transform alone
+    // (a x + c y, b x + d y), and that part: a sprite that only moves adds
+    // its translation to them, the very sums AffineTransform::apply makes.
+    Vec2 turned_[4];
+    float turnedBy_[4] = {};
+    bool turnedValid_ = false;
 };
 
 }  // namespace engine

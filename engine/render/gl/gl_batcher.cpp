@@ -33,6 +33,18 @@ void GlBatcher::newBatch(uint32_t texture, const BlendState& state, const ClipKe
     batches_.push_back(Batch{texture, state, clip.box, clip.serial, firstIndex, indexCount});
 }
 
+void GlBatcher::addParts(uint32_t texture, const BlendState& state, std::span<const ScissorBox> parts,
+                         uint64_t& serial, uint32_t firstIndex, uint32_t indexCount) {
+    if (parts.empty()) return;
+    batches_.push_back(Batch{texture, state, parts.front(), ++serial, firstIndex, indexCount,
+                             static_cast<uint32_t>(parts_.size()), static_cast<uint32_t>(parts.size())});
+    const size_t at = parts_.size();
+    if (parts_.capacity() < at + parts.size())
+        parts_.reserve(std::max(2 * parts_.capacity(), at + parts.size()));
+    parts_.resize(at + parts.size());
+    std::copy(parts.begin(), parts.end(), parts_.begin() + static_cast<std::ptrdiff_t>(at));
+}
+
 void GlBatcher::flush(uint32_t program, int projection, int sampler, Size points) {
     if (batches_.empty()) {
         vertexCount_ = indexCount_ = 0;
@@ -63,6 +75,17 @@ void GlBatcher::flush(uint32_t program, int projection, int sampler, Size points
     BlendState blend{};
     ScissorBox scissor{};
     uint32_t texture = 0;
+    const auto setScissor = [&](const ScissorBox& box) {
+        if (first || !(box == scissor)) {
+            if (box.on) {
+                glEnable(GL_SCISSOR_TEST);
+                glScissor(box.x, box.y, box.w, box.h);
+            } else {
+                glDisable(GL_SCISSOR_TEST);
+            }
+            scissor = box;
+        }
+    };
     for (const Batch& b : batches_) {
         if (first || !(b.blend == blend)) {
             if (b.blend.on) {
@@ -73,27 +96,30 @@ void GlBatcher::flush(uint32_t program, int projection, int sampler, Size points
             }
             blend = b.blend;
         }
-        if (first || !(b.scissor == scissor)) {
-            if (b.scissor.on) {
-                glEnable(GL_SCISSOR_TEST);
-                glScissor(b.scissor.x, b.scissor.y, b.scissor.w, b.scissor.h);
-            } else {
-                glDisable(GL_SCISSOR_TEST);
-            }
-            scissor = b.scissor;
-        }
+        setScissor(b.scissor);
         if (first || b.texture != texture) {
             glBindTexture(GL_TEXTURE_2D, b.texture);
             texture = b.texture;
         }
         first = false;
-        glDrawElements(
-            GL_TRIANGLES, static_cast<GLsizei>(b.indexCount), GL_UNSIGNED_SHORT,
-            reinterpret_cast<const void*>(static_cast<uintptr_t>(b.firstIndex) * sizeof(uint16_t)));
-        ++drawCalls_;
+        const auto draw = [&] {
+            glDrawElements(
+                GL_TRIANGLES, static_cast<GLsizei>(b.indexCount), GL_UNSIGNED_SHORT,
+                reinterpret_cast<const void*>(static_cast<uintptr_t>(b.firstIndex) * sizeof(uint16_t)));
+            ++drawCalls_;
+        };
+        if (b.partCount == 0) {
+            draw();
+            continue;
+        }
+        for (uint32_t p = 0; p < b.partCount; ++p) {
+            setScissor(parts_[b.firstPart + p]);
+            draw();
+        }
     }
     glDisable(GL_SCISSOR_TEST);
     batches_.clear();
+    parts_.clear();
     vertexCount_ = indexCount_ = 0;
 }
 

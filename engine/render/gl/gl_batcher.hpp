@@ -64,6 +64,17 @@ public:
         indexCount_ += 6;
         addToBatch(texture, state, clip, firstIndex, 6);
     }
+    // The same drawn once under each of `parts` (addParts).
+    void appendQuadParts(uint32_t texture, const BlendState& state, std::span<const ScissorBox> parts,
+                         uint64_t& serial, const Vertex* device) {
+        const size_t base = vertexCount_;
+        std::memcpy(vertices_.data() + base, device, 4 * sizeof(Vertex));
+        vertexCount_ += 4;
+        const auto firstIndex = static_cast<uint32_t>(indexCount_);
+        quadIndices(indices_.data() + firstIndex, static_cast<uint16_t>(base));
+        indexCount_ += 6;
+        addParts(texture, state, parts, serial, firstIndex, 6);
+    }
 
     // Room for a draw of `vertices` and `indices`, written by the caller:
     // where they go and the first vertex's number (for the indices).
@@ -94,7 +105,7 @@ public:
                     uint32_t indexCount) {
         if (!batches_.empty()) {
             Batch& last = batches_.back();
-            if (last.texture == texture && last.blend == state &&
+            if (last.texture == texture && last.blend == state && last.partCount == 0 &&
                 (last.clipSerial == clip.serial || last.scissor == clip.box)) {
                 last.indexCount += indexCount;
                 return;
@@ -104,6 +115,11 @@ public:
     }
     [[gnu::noinline]] void newBatch(uint32_t texture, const BlendState& state, const ClipKey& clip,
                                     uint32_t firstIndex, uint32_t indexCount);
+    // The same indices once under each of `parts` (a sparse image's): one
+    // batch drawn once per part, each under that part's clip (the same draw
+    // calls as a batch a part), never joined by a later draw.
+    void addParts(uint32_t texture, const BlendState& state, std::span<const ScissorBox> parts,
+                  uint64_t& serial, uint32_t firstIndex, uint32_t indexCount);
 
     // Uploads the lot and draws each batch with `program` (the sprite
     // program, its projection at `projection` set for `points`), then empties.
@@ -120,7 +136,10 @@ private:
         uint64_t clipSerial;
         uint32_t firstIndex;
         uint32_t indexCount;
+        // Drawn once under each of parts_[firstPart ..] instead of `scissor`.
+        uint32_t firstPart = 0, partCount = 0;
     };
+    std::vector<ScissorBox> parts_;
     std::vector<Vertex> vertices_;
     std::vector<uint16_t> indices_;
     size_t vertexCount_ = 0, indexCount_ = 0;

@@ -192,7 +192,7 @@ void GlRenderer::drawTriangles(const Texture* texture, BlendFunc blend, std::spa
 
 void GlRenderer::makeRoom(size_t vertices, size_t indices) {
     if (batcher_.vertexCount() + vertices > GlBatcher::kMaxVertices) flush();
-    batcher_.grow(vertices, indices);
+    if (!batcher_.hasRoom(vertices, indices)) batcher_.grow(vertices, indices);
 }
 
 void GlRenderer::drawQuad(const Texture* texture, BlendFunc blend, const Vertex (&v)[4]) {
@@ -220,12 +220,13 @@ void GlRenderer::drawKeptQuad(const Texture* texture, BlendFunc blend, const Ver
             const BlendState state{memo.blendOn, memo.blendSrc, memo.blendDst};
             if (!memo.sparse) return appendDeviceQuad(memo.texture, state, memo.vertices);
             // A sparse image's parts depend on the target and its clip.
-            makeRoom(4, 6);
-            Decision d{nullptr, memo.texture, state, nullptr};
+            const std::vector<ScissorBox>* parts = nullptr;
             if (options_.skipEmptyRegions)
                 if (SparseImage* image = store_.findSparse(tex.deviceHandle))
-                    d.parts = image->partsUnder(v, current_.clip.box, current_.view);
-            return appendDecided(d, memo.vertices, nullptr, 6);
+                    parts = image->partsUnder(v, current_.clip.box, current_.view);
+            if (!parts) return appendDeviceQuad(memo.texture, state, memo.vertices);
+            if (!batcher_.hasRoom(4, 6)) makeRoom(4, 6);
+            return batcher_.appendQuadParts(memo.texture, state, *parts, clipSerial_, memo.vertices);
         }
     }
     if (options_.observer) return append(texture, blend, v, nullptr, 6);
@@ -286,9 +287,8 @@ void GlRenderer::appendDecided(const Decision& d, std::span<const Vertex> in, co
     if (d.parts) {
         // The whole quad once per part that can change a pixel, each clipped
         // to its part: the same pixels, the empty parts left out.
-        for (const ScissorBox& part : *d.parts)
-            batcher_.newBatch(d.handle, d.state, ClipKey{part, ++clipSerial_}, slot.firstIndex,
-                              static_cast<uint32_t>(indexCount));
+        batcher_.addParts(d.handle, d.state, *d.parts, clipSerial_, slot.firstIndex,
+                          static_cast<uint32_t>(indexCount));
         return;
     }
     batcher_.addToBatch(d.handle, d.state, current_.clip, slot.firstIndex, static_cast<uint32_t>(indexCount));

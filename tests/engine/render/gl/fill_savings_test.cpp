@@ -125,6 +125,43 @@ TEST_F(FillSavings, ASparseImageDrawnPartByPartGivesTheWholeDrawsPixels) {
     renderer_->setOptions({});
 }
 
+// A sparse image that moves keeps the plan of its parts (each part's edges
+// from the quad's corner) and only works out where they land: on every frame,
+// a fraction of a pixel and several pixels on, partly off the edge, mirrored
+// or under a clip, the pixels of the whole draw.
+TEST_F(FillSavings, ASparseImageMovingFrameAfterFrameGivesTheWholeDrawsPixels) {
+    writeSparse();
+    struct Case {
+        const char* what;
+        float sx, sy;
+        bool clip;
+    };
+    for (const Case& c : {Case{"as it is", 0.6f, 0.6f, false}, Case{"mirrored", -0.55f, 0.6f, false},
+                          Case{"under a clip", 0.7f, 0.7f, true}}) {
+        SCOPED_TRACE(c.what);
+        auto sprite = engine::Sprite::create("sparse.png");
+        sprite->setScale(c.sx, c.sy);
+        for (int k = 0; k < 8; ++k) {
+            SCOPED_TRACE(k);
+            sprite->setPosition(60.f + 3.37f * float(k * k), 150.f - 11.71f * float(k));
+            PixelImage shot[2];
+            int calls[2] = {};
+            for (int skip = 1; skip >= 0; --skip) {
+                renderer_->setOptions({.prefetch = true, .skipEmptyRegions = skip == 1});
+                shot[skip] = frameOf([&](engine::RenderSink& sink) {
+                    if (c.clip) sink.pushScissor(engine::Rect(40, 30, 170, 150));
+                    sprite->visit(sink, engine::AffineTransform::identity());
+                    if (c.clip) sink.popScissor();
+                });
+                calls[skip] = renderer_->drawCallsLastFrame();
+            }
+            EXPECT_EQ(differing(shot[0], shot[1]), 0u);
+            EXPECT_GT(calls[1], calls[0]) << "drawn in parts";
+        }
+    }
+    renderer_->setOptions({});
+}
+
 TEST_F(FillSavings, ACanvasShownOnlyWhereItWasDrawnLooksTheSame) {
     writeSparse();
     PixelImage brush = solid(24, 24, {255, 255, 255, 0});

@@ -96,6 +96,7 @@ TEST_F(KeptQuadTest, AChangeAfterADrawShowsOnTheNextFrameAsOnAFreshSprite) {
         {"its parent moved", "dot.png", [](Tree& t) { t.parent->setPosition(-6, 9); }},
         {"re-parented", "dot.png", [](Tree& t) { t.other->addChild(t.parent->detachChild(t.sprite)); }},
         {"another texture", "dot.png", [](Tree& t) { t.sprite->setTexture("ring.png"); }},
+        {"a texture of another size", "dot.png", [](Tree& t) { t.sprite->setTexture("block.png"); }},
         {"flipped", "dot.png", [](Tree& t) { t.sprite->setFlippedX(true); }},
         {"another blend", "dot.png", [](Tree& t) { t.sprite->setBlendFunc(engine::BlendFunc::additive()); }},
         {"translucent (an opaque image blends again)", "block.png",
