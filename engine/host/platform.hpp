@@ -48,7 +48,7 @@ struct Platform {
     std::vector<std::string> assetDirs;
     // How every file is read (null: the disk's).
     std::shared_ptr<const FileReader> reader;
-    const FileReader& files() const { return reader ? *reader : *diskReader(); }
+    const FileReader& fileReader() const { return reader ? *reader : *diskReader(); }
     // The per-user data folder, used when the player names none; "" (and
     // why) when the system has none: the current folder stands in.
     std::function<std::string(std::string& why)> userDataFolder;

@@ -74,7 +74,7 @@ int HeadlessHost::run(const Platform& platform, const HostOptions& options,
     InputScript script;
     if (!options.scriptFile.empty()) {
         std::string error;
-        if (!InputScript::load(platform.files(), options.scriptFile, script, error)) {
+        if (!InputScript::load(platform.fileReader(), options.scriptFile, script, error)) {
             std::fprintf(stderr, "%s: %s\n", platform.programName.c_str(), error.c_str());
             return 2;
         }
@@ -127,7 +127,7 @@ int HeadlessHost::run(const Platform& platform, const HostOptions& options,
         FrameLoop loop(session, &driver, frameLimit(options), options.shotsDir);
         std::string timesError;
         if (!options.frameTimesFile.empty() && !loop.recordFrameTimes(options.frameTimesFile, timesError)) {
-            std::fprintf(stderr, "tidewyn: %s\n", timesError.c_str());
+            std::fprintf(stderr, "%s: %s\n", platform.programName.c_str(), timesError.c_str());
             return 2;
         }
         while (loop.step(surface)) {

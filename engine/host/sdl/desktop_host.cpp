@@ -107,7 +107,7 @@ int DesktopHost::run(const Platform& platform, const HostOptions& options,
     if (!options.scriptFile.empty()) {
         std::string error;
         script.emplace();
-        if (!InputScript::load(platform.files(), options.scriptFile, *script, error)) {
+        if (!InputScript::load(platform.fileReader(), options.scriptFile, *script, error)) {
             std::fprintf(stderr, "%s: %s\n", program, error.c_str());
             return 2;
         }
@@ -189,7 +189,7 @@ int DesktopHost::run(const Platform& platform, const HostOptions& options,
         FrameLoop loop(session, driver ? &*driver : nullptr, frameLimit(options), options.shotsDir);
         std::string timesError;
         if (!options.frameTimesFile.empty() && !loop.recordFrameTimes(options.frameTimesFile, timesError)) {
-            std::fprintf(stderr, "tidewyn: %s\n", timesError.c_str());
+            std::fprintf(stderr, "%s: %s\n", platform.programName.c_str(), timesError.c_str());
             return 2;
         }
 #ifdef __EMSCRIPTEN__
