@@ -1,10 +1,9 @@
 #include "engine/image/jpeg_decoder.hpp"
 
 #ifdef TW_HAVE_LIBJPEG
-#include <jpeglib.h>
-
-#include <csetjmp>
 #include <cstdio>
+
+#include "engine/image/jpeg_errors.hpp"
 #endif
 
 namespace engine {
@@ -13,27 +12,11 @@ namespace engine {
 
 namespace {
 
-struct ErrorExit {
-    jpeg_error_mgr base;
-    std::jmp_buf jump;
-    char message[JMSG_LENGTH_MAX];
-};
-
-void onError(j_common_ptr info) {
-    auto* e = reinterpret_cast<ErrorExit*>(info->err);
-    (*info->err->format_message)(info, e->message);
-    std::longjmp(e->jump, 1);
-}
-
-// Corrupt data is decoded as far as it goes (as every viewer does) without a
-// line per damaged block.
-void quiet(j_common_ptr, int) {}
-
 // Between scans of a multi-scan file: past the limit the decode stops.
 void countScans(j_common_ptr info) {
     auto* d = reinterpret_cast<j_decompress_ptr>(info);
     if (d->input_scan_number > kMaxJpegScans) {
-        auto* e = reinterpret_cast<ErrorExit*>(info->err);
+        auto* e = reinterpret_cast<JpegErrors*>(info->err);
         std::snprintf(e->message, sizeof e->message, "more than %d scans", kMaxJpegScans);
         std::longjmp(e->jump, 1);
     }
@@ -45,7 +28,7 @@ struct Sides {
 
 // Only plain data lives across the jump: the pixels belong to the caller, who
 // frees them whichever way this returns.
-JpegDecode readRows(jpeg_decompress_struct& cinfo, ErrorExit& err, jpeg_progress_mgr& progress,
+JpegDecode readRows(jpeg_decompress_struct& cinfo, JpegErrors& err, jpeg_progress_mgr& progress,
                     std::span<const uint8_t> bytes, int maxSide, RgbaImage& image, const RowVisitor& eachRow,
                     Sides& sides) {
     if (setjmp(err.jump)) return JpegDecode::Failed;
@@ -81,10 +64,8 @@ JpegDecode readRows(jpeg_decompress_struct& cinfo, ErrorExit& err, jpeg_progress
 
 bool readJpegHeader(std::span<const uint8_t> bytes, int& width, int& height) {
     jpeg_decompress_struct cinfo{};
-    ErrorExit err{};
-    cinfo.err = jpeg_std_error(&err.base);
-    err.base.error_exit = onError;
-    err.base.emit_message = quiet;
+    JpegErrors err{};
+    cinfo.err = err.manager();
     volatile bool ok = false;
     if (setjmp(err.jump) == 0) {
         jpeg_create_decompress(&cinfo);
@@ -102,10 +83,8 @@ bool readJpegHeader(std::span<const uint8_t> bytes, int& width, int& height) {
 JpegDecode decodeJpeg(std::span<const uint8_t> bytes, RgbaImage& out, std::string& error, int maxSide,
                       const RowVisitor& eachRow) {
     jpeg_decompress_struct cinfo{};
-    ErrorExit err{};
-    cinfo.err = jpeg_std_error(&err.base);
-    err.base.error_exit = onError;
-    err.base.emit_message = quiet;
+    JpegErrors err{};
+    cinfo.err = err.manager();
     jpeg_progress_mgr progress{};
     progress.progress_monitor = countScans;
     RgbaImage image;

@@ -8,9 +8,7 @@
 #include "engine/image/image_codec.hpp"
 
 #ifdef TW_HAVE_LIBJPEG
-#include <jpeglib.h>
-
-#include <csetjmp>
+#include "engine/image/jpeg_errors.hpp"
 #endif
 
 namespace engine {
@@ -19,27 +17,11 @@ namespace engine {
 
 namespace {
 
-struct ErrorExit {
-    jpeg_error_mgr base;
-    std::jmp_buf jump;
-    char message[JMSG_LENGTH_MAX];
-};
-
-void onError(j_common_ptr info) {
-    auto* e = reinterpret_cast<ErrorExit*>(info->err);
-    (*info->err->format_message)(info, e->message);
-    std::longjmp(e->jump, 1);
-}
-
-void quiet(j_common_ptr, int) {}
-
 // Only plain data lives across the jump: what it leaves behind is freed by
 // the caller.
-bool compress(jpeg_compress_struct& cinfo, ErrorExit& err, JSAMPROW* rows, int width, int height, int quality,
-              unsigned char** buffer, unsigned long* size) {
-    cinfo.err = jpeg_std_error(&err.base);
-    err.base.error_exit = onError;
-    err.base.emit_message = quiet;
+bool compress(jpeg_compress_struct& cinfo, JpegErrors& err, JSAMPROW* rows, int width, int height,
+              int quality, unsigned char** buffer, unsigned long* size) {
+    cinfo.err = err.manager();
     if (setjmp(err.jump)) return false;
     jpeg_create_compress(&cinfo);
     jpeg_mem_dest(&cinfo, buffer, size);
@@ -72,7 +54,7 @@ bool encodeJpeg(const uint8_t* rgba, int width, int height, bool bottomUp, int q
         rows[static_cast<size_t>(y)] = const_cast<JSAMPROW>(rgba + static_cast<size_t>(from) * stride);
     }
     jpeg_compress_struct cinfo{};
-    ErrorExit err{};
+    JpegErrors err{};
     unsigned char* buffer = nullptr;
     unsigned long size = 0;
     const bool ok = compress(cinfo, err, rows.data(), width, height, quality, &buffer, &size);
