@@ -71,11 +71,6 @@ size_t ActionManager::numberOfRunningActionsInTarget(const Node* target) const {
     }));
 }
 
-size_t ActionManager::actionCount() const {
-    return static_cast<size_t>(
-        std::count_if(entries_.begin(), entries_.end(), [](const Entry& e) { return !e.dead; }));
-}
-
 void ActionManager::update(float dt) {
     updating_ = true;
     Director& director = context().director();

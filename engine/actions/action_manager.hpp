@@ -27,8 +27,6 @@ public:
 
     // Steps the actions of every active target (Node::isActive()) by dt.
     void update(float dt);
-    // Actions attached to any target (tests).
-    size_t actionCount() const;
 
 private:
     struct Entry {

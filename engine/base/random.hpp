@@ -22,7 +22,6 @@ public:
     size_t scriptedLeft() const { return scripted_.size(); }
 
     uint32_t next() {
-        ++draws_;
         if (!scripted_.empty()) {
             const uint32_t v = scripted_.front();
             scripted_.pop_front();
@@ -30,12 +29,10 @@ public:
         }
         return static_cast<uint32_t>(gen_());
     }
-    uint64_t draws() const { return draws_; }
 
 private:
     std::mt19937 gen_;
     std::deque<uint32_t> scripted_;
-    uint64_t draws_ = 0;
 };
 
 // Where engine::random() draws from; installed by the engine's context like

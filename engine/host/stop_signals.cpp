@@ -39,8 +39,4 @@ int StopSignals::caught() {
     return g_caught;
 }
 
-void StopSignals::reset() {
-    g_caught = 0;
-}
-
 }  // namespace engine

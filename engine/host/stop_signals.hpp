@@ -13,8 +13,6 @@ public:
     static void install();
     // The first stop signal that arrived, or 0.
     static int caught();
-    // Forgets it (tests run several hosts in one process).
-    static void reset();
     // The exit code for a run stopped by `signal`.
     static int exitCode(int signal) { return 128 + signal; }
 };

@@ -27,14 +27,14 @@ std::unique_ptr<MixerLibrary> MixerLibrary::load(std::string& why) {
     };
 #define TW_MIXER_FIND(name) find(mix->name, "Mix_" #name)
 #endif
-    const bool all =
-        TW_MIXER_FIND(Init) && TW_MIXER_FIND(Quit) && TW_MIXER_FIND(OpenAudio) && TW_MIXER_FIND(CloseAudio) &&
-        TW_MIXER_FIND(QuerySpec) && TW_MIXER_FIND(AllocateChannels) && TW_MIXER_FIND(LoadWAV_RW) &&
-        TW_MIXER_FIND(LoadMUSType_RW) && TW_MIXER_FIND(FreeChunk) && TW_MIXER_FIND(FreeMusic) &&
-        TW_MIXER_FIND(PlayChannel) && TW_MIXER_FIND(PlayMusic) && TW_MIXER_FIND(Volume) &&
-        TW_MIXER_FIND(VolumeMusic) && TW_MIXER_FIND(HaltChannel) && TW_MIXER_FIND(HaltMusic) &&
-        TW_MIXER_FIND(Pause) && TW_MIXER_FIND(Resume) && TW_MIXER_FIND(Paused) && TW_MIXER_FIND(PauseMusic) &&
-        TW_MIXER_FIND(ResumeMusic) && TW_MIXER_FIND(Playing) && TW_MIXER_FIND(PlayingMusic);
+    const bool all = TW_MIXER_FIND(Init) && TW_MIXER_FIND(Quit) && TW_MIXER_FIND(OpenAudio) &&
+                     TW_MIXER_FIND(CloseAudio) && TW_MIXER_FIND(QuerySpec) &&
+                     TW_MIXER_FIND(AllocateChannels) && TW_MIXER_FIND(LoadWAV_RW) &&
+                     TW_MIXER_FIND(LoadMUSType_RW) && TW_MIXER_FIND(FreeChunk) && TW_MIXER_FIND(FreeMusic) &&
+                     TW_MIXER_FIND(PlayChannel) && TW_MIXER_FIND(PlayMusic) && TW_MIXER_FIND(Volume) &&
+                     TW_MIXER_FIND(VolumeMusic) && TW_MIXER_FIND(HaltChannel) && TW_MIXER_FIND(HaltMusic) &&
+                     TW_MIXER_FIND(Pause) && TW_MIXER_FIND(Resume) && TW_MIXER_FIND(PauseMusic) &&
+                     TW_MIXER_FIND(ResumeMusic) && TW_MIXER_FIND(Playing) && TW_MIXER_FIND(PlayingMusic);
 #undef TW_MIXER_FIND
     if (!all) return nullptr;
     return mix;

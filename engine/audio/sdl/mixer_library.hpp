@@ -32,7 +32,6 @@ struct MixerLibrary {
     decltype(&Mix_HaltMusic) HaltMusic = nullptr;
     decltype(&Mix_Pause) Pause = nullptr;
     decltype(&Mix_Resume) Resume = nullptr;
-    decltype(&Mix_Paused) Paused = nullptr;
     decltype(&Mix_PauseMusic) PauseMusic = nullptr;
     decltype(&Mix_ResumeMusic) ResumeMusic = nullptr;
     decltype(&Mix_Playing) Playing = nullptr;

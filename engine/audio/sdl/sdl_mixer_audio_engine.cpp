@@ -304,13 +304,6 @@ void SdlMixerAudioEngine::setEffectsVolume(float v) {
     if (open_) mix_->Volume(-1, mixVolume(effectsVolume_));
 }
 
-bool SdlMixerAudioEngine::isEffectPlaying(unsigned id) const {
-    auto it = channelOfId_.find(id);
-    if (!open_ || it == channelOfId_.end()) return false;
-    return idOnChannel_[static_cast<size_t>(it->second)] == id && mix_->Playing(it->second) &&
-           !mix_->Paused(it->second);
-}
-
 void SdlMixerAudioEngine::playBackgroundMusic(const std::string& file, bool loop) {
     musicFile_ = file;
     musicLoop_ = loop;

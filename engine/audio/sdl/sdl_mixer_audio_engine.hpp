@@ -66,10 +66,6 @@ public:
     void update(double seconds) override;
     void deviceLost() override;
     bool deviceOpen() const { return open_; }
-    // Whether the effect with this id is audible now (tests).
-    bool isEffectPlaying(unsigned id) const;
-    // Decoded effects held (tests).
-    size_t cachedEffects() const { return chunks_.size(); }
     // The browser page shows them.
     unsigned effectsStarted() const override { return effectsStarted_; }
     unsigned musicStarted() const override { return musicStarted_; }
@@ -82,8 +78,6 @@ public:
     // Seconds before the first retry; each failed one doubles the wait, up to the most.
     static constexpr double kReopenInterval = 3.0;
     static constexpr double kMostReopenInterval = 60.0;
-    // The wait before the next retry (tests).
-    double reopenInterval() const { return reopenInterval_; }
 
 private:
     void start();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/actions/actions.hpp"
+#include "engine/base/live_objects.hpp"
 #include "tests/engine/action_test_clock.hpp"
 
 namespace engine {
@@ -201,7 +202,14 @@ TEST(ActionTiming, HalfSecondActionStartedAtOneSecondEndsAtOneAndAHalf) {
     }
 }
 
+// Actions alive in the process: the leak tests' count, which also sees an
+// action that left its target but was never freed.
+long liveActions() {
+    return LiveObjects::count(LiveKind::Action);
+}
+
 TEST(ActionTiming, StopAllActionsFromInsideACallBackEndsEverythingAtOnce) {
+    const long before = liveActions();
     ActionTestClock clock;
     Node* node = clock.add();
     int after = 0;
@@ -219,7 +227,7 @@ TEST(ActionTiming, StopAllActionsFromInsideACallBackEndsEverythingAtOnce) {
     EXPECT_EQ(node->getPositionX(), 0.f);
     EXPECT_EQ(node->getScaleX(), 1.f);
     clock.tick(5);
-    EXPECT_EQ(clock.context().actions().actionCount(), 0u);
+    EXPECT_EQ(liveActions(), before);
 }
 
 TEST(ActionTiming, CallBackMayReplaceTheActionsOfItsTarget) {
@@ -237,6 +245,7 @@ TEST(ActionTiming, CallBackMayReplaceTheActionsOfItsTarget) {
 }
 
 TEST(ActionTiming, CallBackMayDestroyItsOwnTarget) {
+    const long before = liveActions();
     ActionTestClock clock;
     Node* parent = clock.add();
     Node* child = parent->addChild(std::make_unique<Node>());
@@ -248,7 +257,8 @@ TEST(ActionTiming, CallBackMayDestroyItsOwnTarget) {
     child->runAction(act::moveBy(1.f, {60, 0}));
     clock.tick(6);
     EXPECT_EQ(clock.root().getChildrenCount(), 1u);
-    EXPECT_EQ(clock.context().actions().actionCount(), 1u);
+    EXPECT_EQ(other->numberOfRunningActions(), 1u);
+    EXPECT_EQ(liveActions(), before + 1) << "only the other node's mover is left";
     clock.tick(6);
     EXPECT_NEAR(other->getPositionX(), 12.f, 1e-3);
 }
@@ -296,13 +306,14 @@ TEST(ActionTiming, InactiveTargetsKeepTheirActionsWithoutMoving) {
 }
 
 TEST(ActionTiming, DestroyingATargetRemovesItsActions) {
+    const long before = liveActions();
     ActionTestClock clock;
     Node* node = clock.add();
     node->runAction(act::repeatForever(act::rotateBy(0.4f, 40.f)));
     node->runAction(act::waves(WavesParams{}));
-    EXPECT_EQ(clock.context().actions().actionCount(), 2u);
+    EXPECT_EQ(node->numberOfRunningActions(), 2u);
     clock.root().removeChild(node);
-    EXPECT_EQ(clock.context().actions().actionCount(), 0u);
+    EXPECT_EQ(liveActions(), before);
     clock.tick(3);
 }
 

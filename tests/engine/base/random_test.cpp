@@ -29,8 +29,13 @@ TEST(Random, DrawsComeFromTheCurrentContext) {
         fromB = random();
     }
     EXPECT_EQ(fromA, fromB);
-    EXPECT_EQ(a.random().draws(), 3u);
-    EXPECT_EQ(b.random().draws(), 1u);
+    // Each generator moved by its own context's draws alone, and a's script
+    // is used up: both go on with the seed's second value.
+    Random seven(7);
+    seven.next();
+    const uint32_t second = seven.next();
+    EXPECT_EQ(a.random().next(), second);
+    EXPECT_EQ(b.random().next(), second);
 }
 
 TEST(Random, ShuffleReachesEveryOrderEvenly) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/live_objects.hpp"
 #include "engine/render/render_sink.hpp"
 #include "engine/scene/scene.hpp"
 #include "tests/engine/action_test_clock.hpp"
@@ -126,6 +127,7 @@ TEST(NodeTree, AMovedNodeFindsTheSceneItIsInNow) {
 }
 
 TEST(NodeTree, RemovingDestroysTheSubtreeWithItsActionsAndTimers) {
+    const long actionsBefore = LiveObjects::count(LiveKind::Action);
     Tree t;
     Drawn* top = t.add(t.clock.root(), "top");
     Drawn* child = t.add(*top, "child");
@@ -136,12 +138,13 @@ TEST(NodeTree, RemovingDestroysTheSubtreeWithItsActionsAndTimers) {
     t.add(*top, "other");
     top->removeChild(child);
     EXPECT_EQ(top->getChildrenCount(), 1u);
-    EXPECT_EQ(t.clock.context().actions().actionCount(), 1u);
+    EXPECT_EQ(top->numberOfRunningActions(), 1u);
+    EXPECT_EQ(LiveObjects::count(LiveKind::Action), actionsBefore + 1) << "the child's mover is freed";
     EXPECT_EQ(t.clock.context().scheduler().timerCount(), 0u);
     top->removeAllChildren();
     top->removeFromParent();
     EXPECT_EQ(t.clock.root().getChildrenCount(), 0u);
-    EXPECT_EQ(t.clock.context().actions().actionCount(), 0u);
+    EXPECT_EQ(LiveObjects::count(LiveKind::Action), actionsBefore);
     t.clock.tick(3);
 }
 

@@ -71,10 +71,10 @@ TEST_F(ParticleSystemTest, ParticlesAgeOnlyWhileTheirSceneRuns) {
 }
 
 TEST_F(ParticleSystemTest, OwnRandomnessLeavesTheGameSequenceAlone) {
-    const uint64_t draws = ctx().random().draws();
+    Random before = ctx().random();
     root_->addChild(ParticleSystem::create("Tool_Cmplt_Particle.plist"));
     frames(20);
-    EXPECT_EQ(ctx().random().draws(), draws);
+    EXPECT_EQ(ctx().random().next(), before.next()) << "the game's generator did not move";
 }
 
 TEST_F(ParticleSystemTest, BadFilesAreLoggedOnceAndEmitNothing) {

@@ -43,10 +43,12 @@ protected:
 
 TEST_F(KitTest, FishDrawTheirSwimTimesInTableOrder) {
     // Fish 1, 3, 4 and 5 draw; fish 2 swims a fixed 26 s.
+    engine::Random unscripted = h.random();
     h.random().script({5, 15, 2, 8});
-    const auto drawsBefore = h.random().draws();
     const auto fishes = addFishes(*layer, standardFishTable(), 0.7f, 0.7f);
-    EXPECT_EQ(h.random().draws() - drawsBefore, 4u);
+    // Four draws: the script used up and the generator where it was.
+    EXPECT_EQ(h.random().scriptedLeft(), 0u);
+    EXPECT_EQ(engine::Random(h.random()).next(), unscripted.next());
     for (size_t i = 0; i < 5; ++i) {
         EXPECT_EQ(fishes[i]->getImageName(), "fish_" + std::to_string(i + 1) + ".png");
         EXPECT_EQ(fishes[i]->isFlippedX(), i == 4);

@@ -5,11 +5,15 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
+#include <memory>
 #include <utility>
+#include <vector>
 
 #include "engine/assets/file_utils.hpp"
 #include "engine/audio/sdl/sdl_mixer_audio_engine.hpp"
@@ -19,6 +23,24 @@
 #include "tests/fixtures/memory_reader.hpp"
 
 namespace {
+
+// Effects the device plays and does not hold paused, seen as the engine's
+// own SDL_mixer sees them (the library it opened is the one linked here).
+int audibleEffects() {
+    int n = 0;
+    for (int ch = 0; ch < Mix_AllocateChannels(-1); ++ch) n += Mix_Playing(ch) && !Mix_Paused(ch);
+    return n;
+}
+
+// The pack's files as a package that is no folder on disk, under "pkg/".
+std::shared_ptr<tw_test::MemoryReader> packInMemory(std::initializer_list<const char*> names) {
+    auto reader = std::make_shared<tw_test::MemoryReader>();
+    for (const char* name : names) {
+        std::ifstream in(std::string(TW_ASSET_DIR) + "/" + name, std::ios::binary);
+        reader->files[std::string("pkg/") + name] = {std::istreambuf_iterator<char>(in), {}};
+    }
+    return reader;
+}
 
 class SdlMixerAudio : public ::testing::Test {
 protected:
@@ -38,10 +60,14 @@ protected:
 };
 
 TEST_F(SdlMixerAudio, AnMp3WithoutExtensionDecodesByContentAndPlays) {
-    const unsigned id = audio_->playEffect("sc3_kremica");
-    EXPECT_NE(id, 0u);
-    EXPECT_TRUE(audio_->isEffectPlaying(id));
-    EXPECT_EQ(audio_->cachedEffects(), 1u);
+    const auto reader = packInMemory({"sc3_kremica", "Bg_Music.mp3"});
+    context_.files().setReader(reader);
+    context_.files().setSearchPaths({"pkg/"});
+    EXPECT_NE(audio_->playEffect("sc3_kremica"), 0u);
+    EXPECT_EQ(audibleEffects(), 1);
+    EXPECT_NE(audio_->playEffect("sc3_kremica"), 0u);
+    EXPECT_GE(audibleEffects(), 1);
+    EXPECT_EQ(reader->wholeReads, 1u) << "decoded once and held";
     EXPECT_FALSE(context_.log().contains("sc3_kremica"));
     audio_->playBackgroundMusic("Bg_Music.mp3", true);
     EXPECT_TRUE(audio_->isBackgroundMusicPlaying());
@@ -54,21 +80,25 @@ TEST_F(SdlMixerAudio, StoppingAnOldIdNeverCutsANewerSound) {
     const unsigned second = audio_->playEffect("Button.mp3");  // may well take the same channel
     EXPECT_NE(first, second);
     audio_->stopEffect(first);
-    EXPECT_TRUE(audio_->isEffectPlaying(second));
+    EXPECT_EQ(audibleEffects(), 1) << "the second still plays";
     audio_->stopEffect(second);
-    EXPECT_FALSE(audio_->isEffectPlaying(second));
+    EXPECT_EQ(audibleEffects(), 0);
 }
 
 TEST_F(SdlMixerAudio, VolumeAndPauseReachPlayingAndLaterEffects) {
     const unsigned looping = audio_->playEffect("twinkle.mp3", true);
     audio_->setEffectsVolume(0.5f);
     EXPECT_EQ(Mix_Volume(0, -1), MIX_MAX_VOLUME / 2);
+    EXPECT_NE(looping, 0u);
     audio_->pauseAllEffects();
-    EXPECT_FALSE(audio_->isEffectPlaying(looping));
-    const unsigned later = audio_->playEffect("wow.mp3");
-    EXPECT_FALSE(audio_->isEffectPlaying(later));  // paused with the rest
+    EXPECT_EQ(audibleEffects(), 0);
+    EXPECT_NE(audio_->playEffect("wow.mp3"), 0u);
+    EXPECT_EQ(Mix_Playing(-1), 2) << "both held";
+    EXPECT_EQ(audibleEffects(), 0) << "the later one paused with the rest";
     audio_->resumeAllEffects();
-    EXPECT_TRUE(audio_->isEffectPlaying(looping));
+    // Nothing held: the looping one (which never ends) plays again.
+    EXPECT_EQ(Mix_Paused(-1), 0);
+    EXPECT_GE(audibleEffects(), 1);
     audio_->setBackgroundMusicVolume(0.25f);
     audio_->playBackgroundMusic("Title.mp3", false);
     EXPECT_FLOAT_EQ(audio_->getBackgroundMusicVolume(), 0.25f);  // kept across tracks
@@ -95,7 +125,7 @@ TEST_F(SdlMixerAudio, AMissingFileIsLoggedOnceAndPlaysNothing) {
     const unsigned b = audio_->playEffect("no_such_sound.mp3");
     EXPECT_NE(a, 0u);
     EXPECT_NE(a, b);
-    EXPECT_FALSE(audio_->isEffectPlaying(a));
+    EXPECT_EQ(Mix_Playing(-1), 0);
     EXPECT_EQ(context_.log().count("no_such_sound.mp3"), 1u);
     audio_->playBackgroundMusic("no_such_tune.mp3");
     EXPECT_EQ(context_.log().count("no_such_tune.mp3"), 1u);
@@ -104,16 +134,13 @@ TEST_F(SdlMixerAudio, AMissingFileIsLoggedOnceAndPlaysNothing) {
 // Sounds come through the platform's reader (here a package that is no folder
 // on disk): an effect read whole, the music a piece at a time as it plays.
 TEST_F(SdlMixerAudio, SoundsComeThroughTheReaderAndMusicIsNeverReadWhole) {
-    auto reader = std::make_shared<tw_test::MemoryReader>();
-    for (const char* name : {"Button.mp3", "twinkle.mp3"}) {
-        std::ifstream in(std::string(TW_ASSET_DIR) + "/" + name, std::ios::binary);
-        reader->files[std::string("pkg/") + name] = {std::istreambuf_iterator<char>(in), {}};
-    }
+    const auto reader = packInMemory({"Button.mp3", "twinkle.mp3"});
     const size_t musicBytes = reader->files["pkg/twinkle.mp3"].size();
     ASSERT_GT(musicBytes, 200000u);
     context_.files().setReader(reader);
     context_.files().setSearchPaths({"pkg/"});
-    EXPECT_TRUE(audio_->isEffectPlaying(audio_->playEffect("Button.mp3")));
+    EXPECT_NE(audio_->playEffect("Button.mp3"), 0u);
+    EXPECT_EQ(audibleEffects(), 1);
     EXPECT_EQ(reader->streamed, 0u) << "an effect is read whole, not streamed";
     audio_->playBackgroundMusic("twinkle.mp3", false);
     EXPECT_EQ(Mix_PlayingMusic(), 1);
@@ -133,7 +160,9 @@ TEST_F(SdlMixerAudio, EverySoundOfThePackPlays) {
         const std::string name = entry.path().filename().string();
         if (entry.path().extension() != ".mp3" && name != "sc3_kremica") continue;
         ++sounds;
-        EXPECT_TRUE(audio_->isEffectPlaying(audio_->playEffect(name))) << name;
+        audio_->stopAllEffects();
+        EXPECT_NE(audio_->playEffect(name), 0u) << name;
+        EXPECT_EQ(audibleEffects(), 1) << name;
         audio_->playBackgroundMusic(name, false);
         EXPECT_EQ(Mix_PlayingMusic(), 1) << name;
     }
@@ -170,9 +199,9 @@ TEST_F(SdlMixerAudio, HostileSoundsAreRefusedBeforeAnyDecoderSeesThem) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
         for (int i = 0; i < 2; ++i) {
-            const unsigned id = audio_->playEffect(c.file);
-            EXPECT_NE(id, 0u);
-            EXPECT_EQ(audio_->isEffectPlaying(id), *c.line == 0);
+            audio_->stopAllEffects();
+            EXPECT_NE(audio_->playEffect(c.file), 0u);
+            EXPECT_EQ(audibleEffects(), *c.line == 0 ? 1 : 0);
         }
         if (*c.line) {
             EXPECT_EQ(context_.log().count(c.line), 1u);
@@ -233,7 +262,9 @@ TEST(SdlMixerAudioAfterTheFirstFrame, TheDeviceOpensAtTheSecondUpdateWithWhatWas
     // SDL_mixer marks a paused channel with the time of the pause, and a time
     // of 0 means "not paused": not within SDL's first millisecond.
     SDL_Delay(2);
-    EXPECT_FALSE(audio.isEffectPlaying(audio.playEffect("Button.mp3"))) << "still paused";
+    EXPECT_NE(audio.playEffect("Button.mp3"), 0u);
+    EXPECT_EQ(Mix_Playing(-1), 1);
+    EXPECT_EQ(audibleEffects(), 0) << "still paused";
     EXPECT_FALSE(context.log().contains("audio: no"));
 }
 
@@ -259,15 +290,20 @@ TEST(SdlMixerAudioWithoutACard, TheLossIsLoggedOnceAndRetriesAreQuietAndBackOff)
         return n;
     };
     size_t atStart = 0, atEnd = 0;
-    double lastWait = 0;
+    // When the engine tried the device again: a failed open leaves SDL's
+    // error, and nothing else an update does sets one.
+    std::vector<double> tries;
     {
         engine::SdlMixerAudioEngine audio;
         atStart = systemLines();
         if (!audio.deviceOpen()) {
-            for (int frame = 0; frame < 16 * 60 * 60; ++frame) audio.update(1.0 / 60.0);
+            for (int frame = 1; frame <= 16 * 60 * 60; ++frame) {
+                SDL_ClearError();
+                audio.update(1.0 / 60.0);
+                if (*SDL_GetError()) tries.push_back(frame / 60.0);
+            }
         }
         atEnd = systemLines();
-        lastWait = audio.reopenInterval();
         EXPECT_FALSE(audio.deviceOpen());
     }
     dup2(savedErr, 2);
@@ -279,7 +315,14 @@ TEST(SdlMixerAudioWithoutACard, TheLossIsLoggedOnceAndRetriesAreQuietAndBackOff)
     EXPECT_EQ(atEnd, atStart) << "retries print nothing of the system's";
     EXPECT_EQ(context.log().count("audio: no audio device"), 1u);
     EXPECT_EQ(context.log().count("audio:"), 1u);
-    EXPECT_DOUBLE_EQ(lastWait, engine::SdlMixerAudioEngine::kMostReopenInterval);
+    // Each wait doubles the one before, from the first up to the most.
+    double wait = engine::SdlMixerAudioEngine::kReopenInterval;
+    ASSERT_GT(tries.size(), 8u);
+    for (size_t i = 0; i < tries.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(tries[i] - (i ? tries[i - 1] : 0.0), wait, 1.5 / 60);
+        wait = std::min(wait * 2, engine::SdlMixerAudioEngine::kMostReopenInterval);
+    }
 }
 
 }  // namespace

@@ -54,13 +54,15 @@ TEST(MinigameOrder, PassesFollowTheRedrawnBounds) {
             script.push_back(c.bounds[i]);
             if (i + 1 < c.bounds.size()) script.insert(script.end(), size_t(c.count - 1), 0u);
         }
+        engine::Random unscripted = g.random();
         for (uint32_t v : script) g.random().scriptOne(v);
-        const uint64_t before = g.random().draws();
         std::array<int, 20> order{};
         std::iota(order.begin(), order.begin() + c.count, 1);
         EXPECT_EQ(Minigame::shuffleRepeatedly(order, c.count, c.minPasses), c.passes);
-        EXPECT_EQ(g.random().draws() - before, script.size());
+        // The script drawn to its end, and nothing beyond it: the generator
+        // is where it was.
         EXPECT_EQ(g.random().scriptedLeft(), 0u);
+        EXPECT_EQ(engine::Random(g.random()).next(), unscripted.next());
         std::vector<int> sorted(order.begin(), order.begin() + c.count);
         std::sort(sorted.begin(), sorted.end());
         for (int i = 0; i < c.count; ++i) EXPECT_EQ(sorted[size_t(i)], i + 1);
