@@ -195,30 +195,40 @@ end_game() {  # NAME
   rm -f ./*.png
 }
 
-# The road both runs take, from the title to the settings row's Sound item.
-play_to_sound() {  # NAME
-  click_until_scene 684 430 Level_Screen
-  click_until_scene 512 550 Playarea
-  # A stroke across the blank bottom of the page, one move a frame or so.
-  local p
-  p=$(to_window 300 590)
+# A stroke across the blank bottom of the page at design height Y, from x 300
+# to 700, one move a frame or so.
+stroke() {  # Y
+  local p x
+  p=$(to_window 300 "$1")
   # shellcheck disable=SC2086
   xdotool mousemove --window "$win" $p mousedown 1
   for x in $(seq 310 10 700); do
-    p=$(to_window "$x" 590)
+    p=$(to_window "$x" "$1")
     # shellcheck disable=SC2086
     xdotool mousemove --window "$win" $p
   done
   xdotool mouseup 1
-  local until
+}
+
+# Waits until the window shows red under that stroke (screenshot SHOT.png).
+wait_painted() {  # Y SHOT FAILURE
+  local until px py qx qy
   until=$(deadline 20)
   while :; do
-    shot painted
-    read -r px py < <(to_window 450 590)
-    read -r qx qy < <(to_window 650 590)
-    if is_red painted.png "$px" "$py" && is_red painted.png "$qx" "$qy"; then break; fi
-    [ $SECONDS -lt "$until" ] || fail "$1: no paint under the stroke"
+    shot "$2"
+    read -r px py < <(to_window 450 "$1")
+    read -r qx qy < <(to_window 650 "$1")
+    if is_red "$2.png" "$px" "$py" && is_red "$2.png" "$qx" "$qy"; then break; fi
+    [ $SECONDS -lt "$until" ] || fail "$3"
   done
+}
+
+# The road both runs take, from the title to the settings row's Sound item.
+play_to_sound() {  # NAME
+  click_until_scene 684 430 Level_Screen
+  click_until_scene 512 550 Playarea
+  stroke 590
+  wait_painted 590 painted "$1: no paint under the stroke"
   # The Setting button opens the row; the Sound item hops out.
   read -r sx sy < <(to_window 190 74)
   click 40 74
@@ -270,25 +280,9 @@ paint_after_focus_back() {  # NAME
     [ $SECONDS -lt "$until" ] || fail "$1: the other window never took the focus"
     sleep 0.2
   done
-  local p
-  p=$(to_window 300 670)
-  # shellcheck disable=SC2086
-  xdotool mousemove --window "$win" $p mousedown 1
-  for x in $(seq 310 10 700); do
-    p=$(to_window "$x" 670)
-    # shellcheck disable=SC2086
-    xdotool mousemove --window "$win" $p
-  done
-  xdotool mouseup 1
+  stroke 670
   kill "$other" 2>/dev/null || true
-  until=$(deadline 20)
-  while :; do
-    shot refocused
-    read -r px py < <(to_window 450 670)
-    read -r qx qy < <(to_window 650 670)
-    if is_red refocused.png "$px" "$py" && is_red refocused.png "$qx" "$qy"; then break; fi
-    [ $SECONDS -lt "$until" ] || fail "$1: the press that gave the window its focus back painted nothing"
-  done
+  wait_painted 670 refocused "$1: the press that gave the window its focus back painted nothing"
 }
 
 # The back key at the title: the exit dialog, found as $dialog.
