@@ -20,12 +20,14 @@
 #include "engine/host/script_recorder.hpp"
 #include "engine/scene/layer.hpp"
 #include "engine/scene/scene.hpp"
+#include "tests/engine/host/sdl/dummy_window.hpp"
 #include "tests/engine/host/test_platform.hpp"
 
 namespace {
 
 using engine::TouchPhase;
 using engine::Vec2;
+using tw_test::finger;
 
 struct Seen {
     TouchPhase phase;
@@ -96,16 +98,6 @@ SDL_Event mouseMotion(int x, int y, Uint32 which = 0) {
     return e;
 }
 
-SDL_Event finger(Uint32 type, SDL_FingerID id, float x, float y, SDL_TouchID device = 7) {
-    SDL_Event e{};
-    e.type = type;
-    e.tfinger.touchId = device;
-    e.tfinger.fingerId = id;
-    e.tfinger.x = x;
-    e.tfinger.y = y;
-    return e;
-}
-
 SDL_Event wheel(float y, int x, int atY, bool flipped = false, Uint32 which = 0) {
     SDL_Event e{};
     e.type = SDL_MOUSEWHEEL;
@@ -138,11 +130,7 @@ protected:
     static constexpr int kW = 800, kH = 600;
 
     void SetUp() override {
-        SDL_setenv("SDL_VIDEODRIVER", "dummy", 1);
-        SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
-        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        window_ = SDL_CreateWindow("input test", 0, 0, kW, kH, SDL_WINDOW_HIDDEN);
-        ASSERT_NE(window_, nullptr) << SDL_GetError();
+        ASSERT_TRUE(window_.open("input test", kW, kH)) << SDL_GetError();
         options_.dataDir =
             (std::filesystem::temp_directory_path() / ("tw_desktop_input_data_" + std::to_string(::getpid())))
                 .string();
@@ -152,7 +140,7 @@ protected:
                       ("tw_desktop_input_record_" + std::to_string(::getpid()) + ".txt");
         std::string error;
         ASSERT_TRUE(recorder_.open(recordPath_.string(), 1, "tw-host-test", error)) << error;
-        input_ = std::make_unique<engine::DesktopInput>(window_, *session_, recorder_);
+        input_ = std::make_unique<engine::DesktopInput>(window_.get(), *session_, recorder_);
         input_->noteResize();
         g_wheels.clear();
         session_->launch([this] { return std::make_unique<InputApp>(seen_, backKeys_, calls_); });
@@ -162,15 +150,14 @@ protected:
         input_.reset();
         recorder_.close();
         session_.reset();
-        if (window_) SDL_DestroyWindow(window_);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        window_.close();
         std::filesystem::remove(recordPath_);
     }
     void feed(std::initializer_list<SDL_Event> events) {
         for (const SDL_Event& e : events) EXPECT_TRUE(input_->handle(e));
     }
 
-    SDL_Window* window_ = nullptr;
+    tw_test::DummyWindow window_;
     engine::HostOptions options_;
     engine::LoggingDialogs dialogs_;
     std::unique_ptr<engine::HostSession> session_;

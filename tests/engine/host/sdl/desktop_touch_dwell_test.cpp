@@ -18,6 +18,7 @@
 #include "game/app/game_application.hpp"
 #include "game/app/globals.hpp"
 #include "game/app/layout.hpp"
+#include "tests/engine/host/sdl/dummy_window.hpp"
 #include "tests/engine/host/test_platform.hpp"
 
 namespace {
@@ -29,17 +30,13 @@ protected:
     static constexpr int kW = 1024, kH = 768;
 
     void SetUp() override {
-        SDL_setenv("SDL_VIDEODRIVER", "dummy", 1);
-        SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
-        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        window_ = SDL_CreateWindow("dwell test", 0, 0, kW, kH, SDL_WINDOW_HIDDEN);
-        ASSERT_NE(window_, nullptr) << SDL_GetError();
+        ASSERT_TRUE(window_.open("dwell test", kW, kH)) << SDL_GetError();
         dataDir_ = std::filesystem::temp_directory_path() / ("tw_touch_dwell_" + std::to_string(::getpid()));
         options_.dataDir = dataDir_.string();
         options_.mute = true;
         session_ = std::make_unique<engine::HostSession>(tw_test::gamePlatformOnSdl(TW_ASSET_DIR), options_,
                                                          nullptr, dialogs_);
-        input_ = std::make_unique<engine::DesktopInput>(window_, *session_, recorder_);
+        input_ = std::make_unique<engine::DesktopInput>(window_.get(), *session_, recorder_);
         input_->noteResize();
         session_->launch([] { return std::make_unique<GameApplication>(GameApplication::Start::SoundsOff); });
         LevelNo = 1;
@@ -50,8 +47,7 @@ protected:
     void TearDown() override {
         input_.reset();
         session_.reset();
-        if (window_) SDL_DestroyWindow(window_);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        window_.close();
         std::filesystem::remove_all(dataDir_);
     }
 
@@ -73,16 +69,10 @@ protected:
         return session_->director().convertToView(game()->convertToWorldSpace(layerPoint));
     }
     void finger(Uint32 type, Vec2 view) {
-        SDL_Event e{};
-        e.type = type;
-        e.tfinger.touchId = 3;
-        e.tfinger.fingerId = 42;
-        e.tfinger.x = view.x / kW;
-        e.tfinger.y = view.y / kH;
-        EXPECT_TRUE(input_->handle(e));
+        EXPECT_TRUE(input_->handle(tw_test::finger(type, 42, view.x / kW, view.y / kH, 3)));
     }
 
-    SDL_Window* window_ = nullptr;
+    tw_test::DummyWindow window_;
     std::filesystem::path dataDir_;
     engine::HostOptions options_;
     engine::LoggingDialogs dialogs_;
