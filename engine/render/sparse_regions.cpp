@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 namespace engine {
@@ -154,9 +155,11 @@ bool PartPlan::fits(std::span<const Vertex> quad, const TargetView& t) const {
     return std::abs(p10.x - p00.x - width) <= kSizeSlack && std::abs(p01.y - p00.y - height) <= kSizeSlack;
 }
 
-void placeParts(const PartPlan& plan, std::span<const Vertex> quad, const ScissorBox& clip,
-                std::vector<ScissorBox>& out) {
-    if (plan.whole) return;
+static_assert(offsetof(ScissorBox, h) == offsetof(ScissorBox, x) + 3 * sizeof(int), "x, y, w, h in a row");
+
+size_t placeParts(const PartPlan& plan, std::span<const Vertex> quad, const ScissorBox& clip,
+                  ScissorBox* out) {
+    if (plan.whole) return 0;
     const TargetView& target = plan.target;
     const float sx = target.pixelWidth / target.points.width;
     const float sy = target.pixelHeight / target.points.height;
@@ -171,30 +174,35 @@ void placeParts(const PartPlan& plan, std::span<const Vertex> quad, const Scisso
         lx = std::max(lx, clip.x), ly = std::max(ly, clip.y);
         hx = std::min(hx, clip.x + clip.w), hy = std::min(hy, clip.y + clip.h);
     }
+    size_t n = 0;
     if (lx >= 0 && ly >= 0) {
         // Past the clamp no value is negative: a half added, then cut, is
-        // lround. The four edges of a part at once.
+        // lround. The four edges of a part at once; each box is written, and
+        // kept when it is not empty.
         using F4 = float __attribute__((vector_size(16)));
         using I4 = int __attribute__((vector_size(16)));
         const F4 at = {tx, ty, tx, ty}, half = {0.5f, 0.5f, 0.5f, 0.5f};
         const F4 lo = {float(lx), float(ly), float(lx), float(ly)};
         const F4 hi = {float(hx), float(hy), float(hx), float(hy)};
-        const auto pick = [](I4 take, F4 a, F4 b) {
-            return reinterpret_cast<F4>((take & reinterpret_cast<I4>(a)) | (~take & reinterpret_cast<I4>(b)));
-        };
         for (const PartPlan::Edges& e : plan.edges) {
             F4 v;
             std::memcpy(&v, &e, sizeof v);
             v += at;
-            v = pick(v < lo, lo, v);
-            v = pick(v > hi, hi, v);
+            // A NaN stays as it is, as std::max and std::min leave it.
+            v = v < lo ? lo : v;
+            v = v > hi ? hi : v;
             const I4 r = __builtin_convertvector(v + half, I4);
             // {x0, y0, x1 - x0, y1 - y0}
-            const I4 size =
-                __builtin_shufflevector(r, r, 2, 3, 2, 3) - __builtin_shufflevector(r, r, 0, 1, 0, 1);
+            const I4 size = __builtin_shufflevector(r, r, 2, 3, 2, 3) - r;
             const I4 xywh = __builtin_shufflevector(r, size, 0, 1, 4, 5);
-            if (size[0] > 0 && size[1] > 0)
-                out.push_back(ScissorBox{true, xywh[0], xywh[1], xywh[2], xywh[3]});
+            out[n].on = true;
+            std::memcpy(reinterpret_cast<char*>(out + n) + offsetof(ScissorBox, x), &xywh, sizeof xywh);
+            // Kept when x1 - x0 - 1 and y1 - y0 - 1 are not negative: their
+            // sign bits, both at once.
+            const I4 less = size - 1;
+            uint64_t signs;
+            std::memcpy(&signs, &less, sizeof signs);
+            n += static_cast<size_t>((signs & 0x8000000080000000ull) == 0);
         }
     } else {
         // Half away from zero, as lround.
@@ -203,39 +211,42 @@ void placeParts(const PartPlan& plan, std::span<const Vertex> quad, const Scisso
         for (const PartPlan::Edges& e : plan.edges) {
             const int x0 = px(in(tx + e.x0, lx, hx)), x1 = px(in(tx + e.x1, lx, hx));
             const int y0 = px(in(ty + e.y0, ly, hy)), y1 = px(in(ty + e.y1, ly, hy));
-            if (x1 > x0 && y1 > y0) out.push_back(ScissorBox{true, x0, y0, x1 - x0, y1 - y0});
+            if (x1 > x0 && y1 > y0) out[n++] = ScissorBox{true, x0, y0, x1 - x0, y1 - y0};
         }
     }
     // Nothing of it on screen: one empty clip keeps the draw from landing anywhere.
-    if (out.empty()) out.push_back(ScissorBox{true, 0, 0, 0, 0});
+    if (n == 0) out[n++] = ScissorBox{true, 0, 0, 0, 0};
+    return n;
 }
 
 void regionScissors(const std::vector<UvBox>& regions, std::span<const Vertex> quad, const ScissorBox& clip,
                     const TargetView& target, std::vector<ScissorBox>& out) {
     PartPlan plan;
     planParts(regions, quad, target, plan);
-    placeParts(plan, quad, clip, out);
+    if (plan.whole) return;
+    const size_t at = out.size();
+    out.resize(at + plan.edges.size() + 1);
+    out.resize(at + placeParts(plan, quad, clip, out.data() + at));
 }
 
-const std::vector<ScissorBox>* SparseImage::partsUnder(std::span<const Vertex> quad, const ScissorBox& clip,
-                                                       const TargetView& target) {
+std::span<const ScissorBox> SparseImage::partsUnder(std::span<const Vertex> quad, const ScissorBox& clip,
+                                                    const TargetView& target) {
     // The same quad on the same target as last time (the common case: a
     // still picture): the same parts.
     if (known_ && std::memcmp(quad_, quad.data(), sizeof quad_) == 0 && clip_ == clip && target_ == target)
-        return parts_.empty() ? nullptr : &parts_;
+        return {parts_.data(), partCount_};
     known_ = true;
     std::memcpy(quad_, quad.data(), sizeof quad_);
     clip_ = clip;
     target_ = target;
-    parts_.clear();
     // A quad that only moved keeps its plan.
     if (!planned_ || !plan_.fits(quad, target)) {
         planParts(regions, quad, target, plan_);
-        parts_.reserve(plan_.edges.size() + 1);
+        parts_.resize(plan_.edges.size() + 1);
     }
     planned_ = true;
-    placeParts(plan_, quad, clip, parts_);
-    return parts_.empty() ? nullptr : &parts_;
+    partCount_ = placeParts(plan_, quad, clip, parts_.data());
+    return {parts_.data(), partCount_};
 }
 
 }  // namespace engine

@@ -79,25 +79,29 @@ struct PartPlan {
 };
 void planParts(const std::vector<UvBox>& regions, std::span<const Vertex> quad, const TargetView& target,
                PartPlan& plan);
-// The boxes for `quad` (of the plan's shape) within `clip`, as regionScissors.
-void placeParts(const PartPlan& plan, std::span<const Vertex> quad, const ScissorBox& clip,
-                std::vector<ScissorBox>& out);
+// The boxes for `quad` (of the plan's shape) within `clip`, as regionScissors,
+// into `out`, which has room for one more box than the plan has parts: how
+// many there are.
+size_t placeParts(const PartPlan& plan, std::span<const Vertex> quad, const ScissorBox& clip,
+                  ScissorBox* out);
 
 // A sparse image's parts, and the scissors of each under the quad it was last
 // drawn with (a still picture draws the same quad every frame; one that moves
 // keeps its plan).
 struct SparseImage {
     std::vector<UvBox> regions;
-    // Null when it is drawn whole under this quad.
-    const std::vector<ScissorBox>* partsUnder(std::span<const Vertex> quad, const ScissorBox& clip,
-                                              const TargetView& target);
+    // Empty when it is drawn whole under this quad.
+    std::span<const ScissorBox> partsUnder(std::span<const Vertex> quad, const ScissorBox& clip,
+                                           const TargetView& target);
 
 private:
     bool known_ = false;
     Vertex quad_[4];
     ScissorBox clip_{};
     TargetView target_;
+    // The first partCount_ are the parts; sized for the plan.
     std::vector<ScissorBox> parts_;
+    size_t partCount_ = 0;
     bool planned_ = false;
     PartPlan plan_;
 };

@@ -114,7 +114,6 @@ void Node::sortChildren() const {
 }
 
 void Node::makeTransform() const {
-    transformDirty_ = false;
     if (shapeDirty_) {
         shapeDirty_ = false;
         anchorPx_ = {anchor_.x * contentSize_.width, anchor_.y * contentSize_.height};
@@ -136,9 +135,7 @@ void Node::makeTransform() const {
         anchorShift_ = {transform_.a * anchorPx_.x + transform_.c * anchorPx_.y,
                         transform_.b * anchorPx_.x + transform_.d * anchorPx_.y};
     }
-    const Vec2 at = ignoreAnchorForPosition_ ? position_ + anchorPx_ : position_;
-    transform_.tx = at.x - anchorShift_.x;
-    transform_.ty = at.y - anchorShift_.y;
+    placeTransform();
 }
 
 AffineTransform Node::nodeToWorldTransform() const {

@@ -125,7 +125,13 @@ public:
 
     // --- geometry ---
     AffineTransform nodeToParentTransform() const {
-        if (transformDirty_) makeTransform();
+        if (transformDirty_) {
+            // A node that only moved: the translation alone, here.
+            if (shapeDirty_)
+                makeTransform();
+            else
+                placeTransform();
+        }
         return transform_;
     }
     AffineTransform nodeToWorldTransform() const;
@@ -222,6 +228,13 @@ private:
     // Sets the scene of this running node and its running descendants.
     void keepScene(Scene* scene);
     void makeTransform() const;
+    // The translation from the position, the rest of the transform kept.
+    void placeTransform() const {
+        transformDirty_ = false;
+        const Vec2 at = ignoreAnchorForPosition_ ? position_ + anchorPx_ : position_;
+        transform_.tx = at.x - anchorShift_.x;
+        transform_.ty = at.y - anchorShift_.y;
+    }
     template <class M>
     static std::string methodKey(M method) {
         std::string key(sizeof(M), '\0');

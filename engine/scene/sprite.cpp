@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <numbers>
 #include <vector>
@@ -80,8 +81,18 @@ void Sprite::draw(RenderSink& sink, const AffineTransform& world) {
     // The transform compared bit for bit (three words, not six float
     // compares): a zero of the other sign only makes a new quad.
     const bool lookKept = quadValid_ && view.stamp == quadStamp_ && texture_->generation == quadGeneration_;
-    if (!lookKept || std::memcmp(&world, &quadWorld_, sizeof world) != 0) {
-        if (!lookKept || !moveQuad(world)) makeQuad(view, world);
+    if (!lookKept) {
+        makeQuad(view, world);
+    } else {
+        // The linear part first: when it is the same (a sprite that only
+        // moves), the corners turned for quadWorld_ hold.
+        static_assert(offsetof(AffineTransform, tx) == 4 * sizeof(float));
+        const auto* now = reinterpret_cast<const char*>(&world);
+        const auto* then = reinterpret_cast<const char*>(&quadWorld_);
+        const bool turnKept = std::memcmp(now, then, 4 * sizeof(float)) == 0;
+        if (!turnKept ||
+            std::memcmp(now + 4 * sizeof(float), then + 4 * sizeof(float), 2 * sizeof(float)) != 0)
+            if (!moveQuad(world, turnKept)) makeQuad(view, world);
     }
     sink.drawKeptQuad(texture_, blend_, quad_, memo_);
 }
@@ -115,11 +126,14 @@ void Sprite::makeQuad(const Texture::DeviceView& view, const AffineTransform& wo
     if (!quadCut_) std::copy(std::begin(whole), std::end(whole), quad_);
 }
 
-bool Sprite::moveQuad(const AffineTransform& world) {
+bool Sprite::moveQuad(const AffineTransform& world, bool turnKept) {
     // Cut before and still cut, or never cut: the uvs and colours stay.
     if (trimPlanned_ && !quadCut_) return false;
     Vec2 pos[4];
-    corners(world, pos);
+    if (turnKept)
+        placeCorners(world, pos);
+    else
+        corners(world, pos);
     if (quadCut_) {
         if (!placeQuadTrim(trimPlan_, pos, quad_)) return false;
     } else {
@@ -145,7 +159,7 @@ void Sprite::corners(const AffineTransform& world, Vec2 (&pos)[4]) {
         std::memcpy(turnedBy_, linear, sizeof linear);
         turnedValid_ = true;
     }
-    for (int i = 0; i < 4; ++i) pos[i] = {turned_[i].x + world.tx, turned_[i].y + world.ty};
+    placeCorners(world, pos);
 }
 
 }  // namespace engine

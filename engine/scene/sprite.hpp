@@ -70,13 +70,19 @@ private:
     QuadMemo memo_;
 
     void makeQuad(const Texture::DeviceView& view, const AffineTransform& world);
-    // The kept quad carried to `world`: false when its cut would change.
-    bool moveQuad(const AffineTransform& world);
+    // The kept quad carried to `world` (`turnKept`: with quadWorld_'s linear
+    // part): false when its cut would change.
+    bool moveQuad(const AffineTransform& world, bool turnKept);
     // Where the corners of the content land under `world`.
     void corners(const AffineTransform& world, Vec2 (&pos)[4]);
+    // The same when turned_ was made for world's linear part.
+    void placeCorners(const AffineTransform& world, Vec2 (&pos)[4]) const {
+        for (int i = 0; i < 4; ++i) pos[i] = {turned_[i].x + world.tx, turned_[i].y + world.ty};
+    }
     // The corners carried by the linear part of the world transform alone
     // (a x + c y, b x + d y), and that part: a sprite that only moves adds
     // its translation to them, the very sums AffineTransform::apply makes.
+    // Whenever the quad is valid they are made for quadWorld_'s linear part.
     Vec2 turned_[4];
     float turnedBy_[4] = {};
     bool turnedValid_ = false;

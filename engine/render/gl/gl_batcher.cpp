@@ -26,6 +26,8 @@ void GlBatcher::grow(size_t vertices, size_t indices) {
         vertices_.resize(std::max(vertexCount_ + vertices, 2 * vertices_.size()));
     if (indices_.size() < indexCount_ + indices)
         indices_.resize(std::max(indexCount_ + indices, 2 * indices_.size()));
+    vertexRoom_ = std::min(kMaxVertices, vertices_.size());
+    indexRoom_ = indices_.size();
 }
 
 void GlBatcher::newBatch(uint32_t texture, const BlendState& state, const ClipKey& clip, uint32_t firstIndex,
@@ -37,12 +39,11 @@ void GlBatcher::addParts(uint32_t texture, const BlendState& state, std::span<co
                          uint64_t& serial, uint32_t firstIndex, uint32_t indexCount) {
     if (parts.empty()) return;
     batches_.push_back(Batch{texture, state, parts.front(), ++serial, firstIndex, indexCount,
-                             static_cast<uint32_t>(parts_.size()), static_cast<uint32_t>(parts.size())});
-    const size_t at = parts_.size();
-    if (parts_.capacity() < at + parts.size())
-        parts_.reserve(std::max(2 * parts_.capacity(), at + parts.size()));
-    parts_.resize(at + parts.size());
-    std::copy(parts.begin(), parts.end(), parts_.begin() + static_cast<std::ptrdiff_t>(at));
+                             static_cast<uint32_t>(partCount_), static_cast<uint32_t>(parts.size())});
+    if (parts_.size() < partCount_ + parts.size())
+        parts_.resize(std::max(2 * parts_.size(), partCount_ + parts.size()));
+    std::memcpy(parts_.data() + partCount_, parts.data(), parts.size() * sizeof(ScissorBox));
+    partCount_ += parts.size();
 }
 
 void GlBatcher::flush(uint32_t program, int projection, int sampler, Size points) {
@@ -119,7 +120,7 @@ void GlBatcher::flush(uint32_t program, int projection, int sampler, Size points
     }
     glDisable(GL_SCISSOR_TEST);
     batches_.clear();
-    parts_.clear();
+    partCount_ = 0;
     vertexCount_ = indexCount_ = 0;
 }
 

@@ -46,8 +46,7 @@ public:
     // True when `vertices` more still fit the storage as it is and the
     // 16-bit indices.
     bool hasRoom(size_t vertices, size_t indices) const {
-        return vertexCount_ + vertices <= std::min(kMaxVertices, vertices_.size()) &&
-               indexCount_ + indices <= indices_.size();
+        return vertexCount_ + vertices <= vertexRoom_ && indexCount_ + indices <= indexRoom_;
     }
     // Grows the storage to hold that much more (the caller flushed first
     // when the indices would run out).
@@ -55,7 +54,7 @@ public:
 
     // A quad in device form (uvs in the page, cut) with its {0, 1, 2, 2, 1, 3};
     // room was made for it.
-    void appendQuad(uint32_t texture, const BlendState& state, const ClipKey& clip, const Vertex* device) {
+    void appendQuad(uint32_t texture, BlendState state, const ClipKey& clip, const Vertex* device) {
         const size_t base = vertexCount_;
         std::memcpy(vertices_.data() + base, device, 4 * sizeof(Vertex));
         vertexCount_ += 4;
@@ -139,10 +138,16 @@ private:
         // Drawn once under each of parts_[firstPart ..] instead of `scissor`.
         uint32_t firstPart = 0, partCount = 0;
     };
+    // parts_[0, partCount_) are the frame's; the rest is room (as with the
+    // vertices and indices, the storage only grows).
     std::vector<ScissorBox> parts_;
+    size_t partCount_ = 0;
     std::vector<Vertex> vertices_;
     std::vector<uint16_t> indices_;
     size_t vertexCount_ = 0, indexCount_ = 0;
+    // What hasRoom compares with: the storage's sizes (the vertices' no more
+    // than the indices reach), kept by grow().
+    size_t vertexRoom_ = 0, indexRoom_ = 0;
     std::vector<Batch> batches_;
     uint32_t vbo_ = 0, ibo_ = 0;
     uint64_t drawCalls_ = 0;

@@ -143,7 +143,7 @@ bool GlRenderer::decide(const Texture* texture, BlendFunc blend, std::span<const
     if (imageOpaque && blend == BlendFunc::premultiplied() &&
         std::all_of(in.begin(), in.end(), [](const Vertex& v) { return v.color.a == 255; }))
         out.state = {false, GL_ONE, GL_ZERO};
-    out.parts = nullptr;
+    out.parts = {};
     if (out.view && out.state.on && effective.clearSourceKeepsPixel()) {
         if (out.view->empty) return false;  // fully transparent: nothing to draw
         if (out.view->trimmed && !quadWithinContent(*out.view, in) &&
@@ -201,8 +201,9 @@ void GlRenderer::drawQuad(const Texture* texture, BlendFunc blend, const Vertex 
 }
 
 void GlRenderer::drawKeptQuad(const Texture* texture, BlendFunc blend, const Vertex (&v)[4], QuadMemo& memo) {
-    if (!ok()) return;
-    if (texture) {
+    // What a kept quad costs is what this path costs: the rest is out of
+    // line, so that nothing here needs a frame of its own.
+    if (texture && ok()) {
         // The texture cache owns the texture; the device fields are ours to fill.
         auto& tex = const_cast<Texture&>(*texture);
         const Texture::DeviceView& view = tex.device;
@@ -217,18 +218,30 @@ void GlRenderer::drawKeptQuad(const Texture* texture, BlendFunc blend, const Ver
                 for (int i = 0; i < 4; ++i) memo.vertices[i].pos = v[i].pos;
             }
             if (memo.nothing) return;
+            if (memo.sparse) return drawKeptParts(tex, v, memo);
             const BlendState state{memo.blendOn, memo.blendSrc, memo.blendDst};
-            if (!memo.sparse) return appendDeviceQuad(memo.texture, state, memo.vertices);
-            // A sparse image's parts depend on the target and its clip.
-            const std::vector<ScissorBox>* parts = nullptr;
-            if (options_.skipEmptyRegions)
-                if (SparseImage* image = store_.findSparse(tex.deviceHandle))
-                    parts = image->partsUnder(v, current_.clip.box, current_.view);
-            if (!parts) return appendDeviceQuad(memo.texture, state, memo.vertices);
-            if (!batcher_.hasRoom(4, 6)) makeRoom(4, 6);
-            return batcher_.appendQuadParts(memo.texture, state, *parts, clipSerial_, memo.vertices);
+            if (batcher_.hasRoom(4, 6))
+                return batcher_.appendQuad(memo.texture, state, current_.clip, memo.vertices);
+            return appendDeviceQuad(memo.texture, state, memo.vertices);
         }
     }
+    drawQuadAnew(texture, blend, v, memo);
+}
+
+void GlRenderer::drawKeptParts(const Texture& tex, const Vertex (&v)[4], const QuadMemo& memo) {
+    const BlendState state{memo.blendOn, memo.blendSrc, memo.blendDst};
+    // A sparse image's parts depend on the target and its clip.
+    std::span<const ScissorBox> parts;
+    if (options_.skipEmptyRegions)
+        if (SparseImage* image = store_.findSparse(tex.deviceHandle))
+            parts = image->partsUnder(v, current_.clip.box, current_.view);
+    if (parts.empty()) return appendDeviceQuad(memo.texture, state, memo.vertices);
+    if (!batcher_.hasRoom(4, 6)) makeRoom(4, 6);
+    batcher_.appendQuadParts(memo.texture, state, parts, clipSerial_, memo.vertices);
+}
+
+void GlRenderer::drawQuadAnew(const Texture* texture, BlendFunc blend, const Vertex (&v)[4], QuadMemo& memo) {
+    if (!ok()) return;
     if (options_.observer) return append(texture, blend, v, nullptr, 6);
     memo.clear();
     makeRoom(4, 6);
@@ -284,10 +297,10 @@ void GlRenderer::appendDecided(const Decision& d, std::span<const Vertex> in, co
                 out[i] = static_cast<uint16_t>(b + (indices[i] < in.size() ? indices[i] : 0));
         }
     }
-    if (d.parts) {
+    if (!d.parts.empty()) {
         // The whole quad once per part that can change a pixel, each clipped
         // to its part: the same pixels, the empty parts left out.
-        batcher_.addParts(d.handle, d.state, *d.parts, clipSerial_, slot.firstIndex,
+        batcher_.addParts(d.handle, d.state, d.parts, clipSerial_, slot.firstIndex,
                           static_cast<uint32_t>(indexCount));
         return;
     }

@@ -199,8 +199,13 @@ private:
         uint32_t handle = 0;
         BlendState state;
         // Set when it goes out once per part of a sparse image, clipped to each.
-        const std::vector<ScissorBox>* parts = nullptr;
+        std::span<const ScissorBox> parts;
     };
+    // drawKeptQuad's other ways: a sparse image's kept quad (its parts
+    // placed), and a quad whose memo does not hold (worked out, and kept).
+    [[gnu::noinline]] void drawKeptParts(const Texture& tex, const Vertex (&v)[4], const QuadMemo& memo);
+    [[gnu::noinline]] void drawQuadAnew(const Texture* texture, BlendFunc blend, const Vertex (&v)[4],
+                                        QuadMemo& memo);
     bool decide(const Texture* texture, BlendFunc blend, std::span<const Vertex>& in, Decision& out);
     // `in` into `out` with its uvs mapped into the view's atlas page.
     static void copyMapped(const Texture::DeviceView* view, std::span<const Vertex> in, Vertex* out);
@@ -214,7 +219,7 @@ private:
                        size_t indexCount);
     // A quad in device form, making room first when needed (out of line:
     // the rest is a copy).
-    void appendDeviceQuad(uint32_t texture, const BlendState& state, const Vertex* device) {
+    void appendDeviceQuad(uint32_t texture, BlendState state, const Vertex* device) {
         if (!batcher_.hasRoom(4, 6)) makeRoom(4, 6);
         batcher_.appendQuad(texture, state, current_.clip, device);
     }

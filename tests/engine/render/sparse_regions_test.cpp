@@ -128,13 +128,13 @@ TEST(SparseRegions, AStillPictureKeepsItsPartsUntilTheTargetChanges) {
     image.regions = {{0.f, 0.f, 0.5f, 0.5f}};
     const std::vector<Vertex> quad = quadAt(0, 0, 100, 100);
     const TargetView a{100, 100, 0, 0, {100, 100}}, b{200, 200, 0, 0, {100, 100}};
-    const auto* first = image.partsUnder(quad, {}, a);
-    ASSERT_NE(first, nullptr);
-    EXPECT_EQ((*first)[0], (ScissorBox{true, 0, 0, 50, 50}));
-    EXPECT_EQ(image.partsUnder(quad, {}, a), first);
-    const auto* bigger = image.partsUnder(quad, {}, b);
-    ASSERT_NE(bigger, nullptr);
-    EXPECT_EQ((*bigger)[0], (ScissorBox{true, 0, 0, 100, 100}));
+    const auto first = image.partsUnder(quad, {}, a);
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_EQ(first[0], (ScissorBox{true, 0, 0, 50, 50}));
+    EXPECT_EQ(image.partsUnder(quad, {}, a).data(), first.data());
+    const auto bigger = image.partsUnder(quad, {}, b);
+    ASSERT_EQ(bigger.size(), 1u);
+    EXPECT_EQ(bigger[0], (ScissorBox{true, 0, 0, 100, 100}));
 }
 
 }  // namespace
