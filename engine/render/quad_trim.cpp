@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace engine {
 
@@ -53,10 +54,22 @@ bool placeQuadTrim(const QuadTrimPlan& plan, const Vec2 (&pos)[4], Vertex (&out)
     const Vec2 du{p10.x - p00.x, p10.y - p00.y}, dv{p01.x - p00.x, p01.y - p00.y};
     const float span = std::abs(du.x) + std::abs(du.y) + std::abs(dv.x) + std::abs(dv.y);
     if (std::abs(p11.x - p10.x - dv.x) + std::abs(p11.y - p10.y - dv.y) > 1e-4f * (1.f + span)) return false;
-    for (int i = 0; i < 4; ++i) {
-        const float s = plan.s[i], t = plan.t[i];
-        out[i].pos = {p00.x + s * du.x + t * dv.x, p00.y + s * du.y + t * dv.y};
-    }
+    // The four corners at once: each coordinate is p00 + s du + t dv, summed
+    // in that order as one corner at a time would.
+    using F4 = float __attribute__((vector_size(16)));
+    F4 s, t;
+    std::memcpy(&s, plan.s, sizeof s);
+    std::memcpy(&t, plan.t, sizeof t);
+    const F4 x = p00.x + s * du.x + t * dv.x;
+    const F4 y = p00.y + s * du.y + t * dv.y;
+    const F4 xy01 = __builtin_shufflevector(x, y, 0, 4, 1, 5),
+             xy23 = __builtin_shufflevector(x, y, 2, 6, 3, 7);
+    const auto* at01 = reinterpret_cast<const char*>(&xy01);
+    const auto* at23 = reinterpret_cast<const char*>(&xy23);
+    std::memcpy(&out[0].pos, at01, sizeof(Vec2));
+    std::memcpy(&out[1].pos, at01 + sizeof(Vec2), sizeof(Vec2));
+    std::memcpy(&out[2].pos, at23, sizeof(Vec2));
+    std::memcpy(&out[3].pos, at23 + sizeof(Vec2), sizeof(Vec2));
     return true;
 }
 

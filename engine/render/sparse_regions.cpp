@@ -197,12 +197,12 @@ size_t placeParts(const PartPlan& plan, std::span<const Vertex> quad, const Scis
             const I4 xywh = __builtin_shufflevector(r, size, 0, 1, 4, 5);
             out[n].on = true;
             std::memcpy(reinterpret_cast<char*>(out + n) + offsetof(ScissorBox, x), &xywh, sizeof xywh);
-            // Kept when x1 - x0 - 1 and y1 - y0 - 1 are not negative: their
-            // sign bits, both at once.
-            const I4 less = size - 1;
-            uint64_t signs;
-            std::memcpy(&signs, &less, sizeof signs);
-            n += static_cast<size_t>((signs & 0x8000000080000000ull) == 0);
+            // Kept when x1 - x0 > 0 and y1 - y0 > 0: both tests at once, as
+            // the two lanes of all ones that make up one word.
+            const I4 positive = size > 0;
+            uint64_t both;
+            std::memcpy(&both, &positive, sizeof both);
+            n += static_cast<size_t>(both == ~uint64_t{0});
         }
     } else {
         // Half away from zero, as lround.
