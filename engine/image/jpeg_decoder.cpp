@@ -22,15 +22,11 @@ void countScans(j_common_ptr info) {
     }
 }
 
-struct Sides {
-    std::string error;
-};
-
 // Only plain data lives across the jump: the pixels belong to the caller, who
 // frees them whichever way this returns.
 JpegDecode readRows(jpeg_decompress_struct& cinfo, JpegErrors& err, jpeg_progress_mgr& progress,
                     std::span<const uint8_t> bytes, int maxSide, RgbaImage& image, const RowVisitor& eachRow,
-                    Sides& sides) {
+                    std::string& sidesError) {
     if (setjmp(err.jump)) return JpegDecode::Failed;
     jpeg_create_decompress(&cinfo);
     // After the create, which clears all but the error manager.
@@ -42,7 +38,7 @@ JpegDecode readRows(jpeg_decompress_struct& cinfo, JpegErrors& err, jpeg_progres
         return JpegDecode::Failed;
     }
     // Checked before jpeg_start_decompress, which sizes its buffers by it.
-    if (!sidesFit(cinfo.image_width, cinfo.image_height, maxSide, sides.error)) return JpegDecode::Failed;
+    if (!sidesFit(cinfo.image_width, cinfo.image_height, maxSide, sidesError)) return JpegDecode::Failed;
     cinfo.out_color_space = JCS_EXT_RGBA;
     jpeg_start_decompress(&cinfo);
     const size_t stride = size_t(cinfo.output_width) * 4;
@@ -88,14 +84,14 @@ JpegDecode decodeJpeg(std::span<const uint8_t> bytes, RgbaImage& out, std::strin
     jpeg_progress_mgr progress{};
     progress.progress_monitor = countScans;
     RgbaImage image;
-    Sides sides;
-    const JpegDecode result = readRows(cinfo, err, progress, bytes, maxSide, image, eachRow, sides);
+    std::string sidesError;
+    const JpegDecode result = readRows(cinfo, err, progress, bytes, maxSide, image, eachRow, sidesError);
     // A frame read before the file failed still says what it would have been.
-    if (result == JpegDecode::Failed && sides.error.empty() && cinfo.image_width > 0)
-        sidesFit(cinfo.image_width, cinfo.image_height, maxSide, sides.error);
+    if (result == JpegDecode::Failed && sidesError.empty() && cinfo.image_width > 0)
+        sidesFit(cinfo.image_width, cinfo.image_height, maxSide, sidesError);
     jpeg_destroy_decompress(&cinfo);
     if (result == JpegDecode::Failed)
-        error = !sides.error.empty() ? sides.error : std::string("cannot decode: ") + err.message;
+        error = !sidesError.empty() ? sidesError : std::string("cannot decode: ") + err.message;
     if (result == JpegDecode::Decoded) out = std::move(image);
     return result;
 }

@@ -235,16 +235,15 @@ std::span<const ScissorBox> SparseImage::partsUnder(std::span<const Vertex> quad
     // still picture): the same parts.
     if (known_ && std::memcmp(quad_, quad.data(), sizeof quad_) == 0 && clip_ == clip && target_ == target)
         return {parts_.data(), partCount_};
+    // A quad that only moved keeps its plan (made at the first call).
+    if (!known_ || !plan_.fits(quad, target)) {
+        planParts(regions, quad, target, plan_);
+        parts_.resize(plan_.edges.size() + 1);
+    }
     known_ = true;
     std::memcpy(quad_, quad.data(), sizeof quad_);
     clip_ = clip;
     target_ = target;
-    // A quad that only moved keeps its plan.
-    if (!planned_ || !plan_.fits(quad, target)) {
-        planParts(regions, quad, target, plan_);
-        parts_.resize(plan_.edges.size() + 1);
-    }
-    planned_ = true;
     partCount_ = placeParts(plan_, quad, clip, parts_.data());
     return {parts_.data(), partCount_};
 }

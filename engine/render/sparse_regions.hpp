@@ -102,7 +102,7 @@ private:
     // The first partCount_ are the parts; sized for the plan.
     std::vector<ScissorBox> parts_;
     size_t partCount_ = 0;
-    bool planned_ = false;
+    // Made at the first call (known_).
     PartPlan plan_;
 };
 

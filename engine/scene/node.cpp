@@ -114,27 +114,25 @@ void Node::sortChildren() const {
 }
 
 void Node::makeTransform() const {
-    if (shapeDirty_) {
-        shapeDirty_ = false;
-        anchorPx_ = {anchor_.x * contentSize_.width, anchor_.y * contentSize_.height};
-        // Clockwise on screen with y up: the rotation matrix of -angle.
-        if (std::memcmp(&rotation_, &trigRotation_, sizeof rotation_) != 0) {
-            const double rad = static_cast<double>(rotation_) * std::numbers::pi / 180.0;
-            cos_ = 1.f, sin_ = 0.f;
-            if (rotation_ != 0.f) {
-                cos_ = static_cast<float>(std::cos(rad));
-                sin_ = static_cast<float>(std::sin(rad));
-            }
-            trigRotation_ = rotation_;
+    shapeDirty_ = false;
+    anchorPx_ = {anchor_.x * contentSize_.width, anchor_.y * contentSize_.height};
+    // Clockwise on screen with y up: the rotation matrix of -angle.
+    if (std::memcmp(&rotation_, &trigRotation_, sizeof rotation_) != 0) {
+        const double rad = static_cast<double>(rotation_) * std::numbers::pi / 180.0;
+        cos_ = 1.f, sin_ = 0.f;
+        if (rotation_ != 0.f) {
+            cos_ = static_cast<float>(std::cos(rad));
+            sin_ = static_cast<float>(std::sin(rad));
         }
-        const float cs = cos_, sn = sin_;
-        transform_.a = cs * scaleX_;
-        transform_.b = -sn * scaleX_;
-        transform_.c = sn * scaleY_;
-        transform_.d = cs * scaleY_;
-        anchorShift_ = {transform_.a * anchorPx_.x + transform_.c * anchorPx_.y,
-                        transform_.b * anchorPx_.x + transform_.d * anchorPx_.y};
+        trigRotation_ = rotation_;
     }
+    const float cs = cos_, sn = sin_;
+    transform_.a = cs * scaleX_;
+    transform_.b = -sn * scaleX_;
+    transform_.c = sn * scaleY_;
+    transform_.d = cs * scaleY_;
+    anchorShift_ = {transform_.a * anchorPx_.x + transform_.c * anchorPx_.y,
+                    transform_.b * anchorPx_.x + transform_.d * anchorPx_.y};
     placeTransform();
 }
 

@@ -227,6 +227,7 @@ private:
     void sortChildren() const;
     // Sets the scene of this running node and its running descendants.
     void keepScene(Scene* scene);
+    // The whole transform, for a shape changed (shapeDirty_ set).
     void makeTransform() const;
     // The translation from the position, the rest of the transform kept.
     void placeTransform() const {

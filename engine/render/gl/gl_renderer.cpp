@@ -220,8 +220,6 @@ void GlRenderer::drawKeptQuad(const Texture* texture, BlendFunc blend, const Ver
             if (memo.nothing) return;
             if (memo.sparse) return drawKeptParts(tex, v, memo);
             const BlendState state{memo.blendOn, memo.blendSrc, memo.blendDst};
-            if (batcher_.hasRoom(4, 6))
-                return batcher_.appendQuad(memo.texture, state, current_.clip, memo.vertices);
             return appendDeviceQuad(memo.texture, state, memo.vertices);
         }
     }
