@@ -78,8 +78,8 @@ void Sprite::draw(RenderSink& sink, const AffineTransform& world) {
     // when something it depends on changed (the setters clear quadValid_, the
     // renderer gives the texture's view a new stamp when it fills it again).
     const Texture::DeviceView& view = texture_->device;
-    // The transform compared bit for bit (three words, not six float
-    // compares): a zero of the other sign only makes a new quad.
+    // The transform compared bit for bit (memcmp, not float compares): a
+    // zero of the other sign only makes a new quad.
     const bool lookKept = quadValid_ && view.stamp == quadStamp_ && texture_->generation == quadGeneration_;
     if (!lookKept) {
         makeQuad(view, world);
