@@ -75,9 +75,7 @@ void runCase(const Case& c) {
     const fs::path work = fs::path(TW_RELIABILITY_WORK) / slug;
     fs::remove_all(work);
     fs::create_directories(work / "assets");
-    for (const auto& [name, bytes] : c.assets)
-        std::ofstream(work / "assets" / name, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    for (const auto& [name, bytes] : c.assets) tw_test::writeAll(work / "assets" / name, bytes);
     for (const auto& [name, target] : c.links) fs::create_symlink(target, work / "assets" / name);
     std::ofstream(work / "script.txt") << c.script;
 
@@ -92,14 +90,11 @@ void runCase(const Case& c) {
     launch.fileSizeLimit = c.fileSizeLimit;
     launch.signal = c.signal;
     const tw_test::RunResult run = tw_test::runExecutable(TW_TIDEWYN, launch);
-    const auto excerpt = [&] {
-        return run.log.size() > 6000 ? run.log.substr(run.log.size() - 6000) : run.log;
-    };
 
-    EXPECT_FALSE(run.timedOut) << excerpt();
-    EXPECT_EQ(run.exitCode, c.exitCode) << excerpt();
+    EXPECT_FALSE(run.timedOut) << run.tail();
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.tail();
     if (!c.line.empty()) {
-        EXPECT_EQ(run.count(c.line), 1u) << "'" << c.line << "' once\n" << excerpt();
+        EXPECT_EQ(run.count(c.line), 1u) << "'" << c.line << "' once\n" << run.tail();
         const size_t at = run.log.find(c.line);
         if (at != std::string::npos) {
             const size_t start = run.log.rfind('\n', at) + 1;
@@ -108,15 +103,15 @@ void runCase(const Case& c) {
         }
     }
     if (!c.ends.empty()) {
-        EXPECT_EQ(run.count(c.ends), 1u) << excerpt();
+        EXPECT_EQ(run.count(c.ends), 1u) << run.tail();
     }
-    for (const std::string& a : c.absent) EXPECT_EQ(run.count(a), 0u) << a << "\n" << excerpt();
+    for (const std::string& a : c.absent) EXPECT_EQ(run.count(a), 0u) << a << "\n" << run.tail();
     if (!c.inLogFile.empty()) {
         const std::string file = tw_test::readAll(work / "data" / "tidewyn.log");
         EXPECT_NE(file.find(c.inLogFile), std::string::npos) << file;
     }
     for (const char* sanitizer : {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:"})
-        EXPECT_EQ(run.count(sanitizer), 0u) << excerpt();
+        EXPECT_EQ(run.count(sanitizer), 0u) << run.tail();
 }
 
 TEST(BadInput, BrokenImagesAreLoggedOnceAndDrawnAsThePlaceholder) {

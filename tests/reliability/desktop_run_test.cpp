@@ -54,7 +54,7 @@ TEST(DesktopRun, AScriptedShareIsAnsweredAndTheRunEndsClean) {
         runInWindow(work,
                     "seed 1\nat 3.2 tap 684 430\nat 5.6 tap 300 280\nat 8.0 tap 40 74\n"
                     "at 9.5 tap 336 74\nat 10.5 screenshot shared\nat 11.0 quit\n");
-    const std::string tail = run.log.substr(run.log.size() - std::min<size_t>(run.log.size(), 6000));
+    const std::string tail = run.tail();
 
     EXPECT_FALSE(run.timedOut) << "the run waited for a player\n" << tail;
     EXPECT_EQ(run.exitCode, 0) << tail;
@@ -87,11 +87,10 @@ TEST(DesktopRun, AnyIconIsShrunkOrRefusedWithItsReasonAndTheGamePlays) {
         const fs::path assets = fs::path(TW_RELIABILITY_WORK) / "desktop_icon_assets";
         fs::remove_all(assets);
         fs::create_directories(assets);
-        std::ofstream(assets / "fish_1.png", std::ios::binary)
-            .write(reinterpret_cast<const char*>(c.bytes.data()), std::streamsize(c.bytes.size()));
+        tw_test::writeAll(assets / "fish_1.png", c.bytes);
         const tw_test::RunResult run = runInWindow(work, "seed 1\nat 2.0 screenshot title\nat 2.1 quit\n",
                                                    {"--assets", assets.string()});
-        const std::string tail = run.log.substr(run.log.size() - std::min<size_t>(run.log.size(), 6000));
+        const std::string tail = run.tail();
         EXPECT_FALSE(run.timedOut) << tail;
         EXPECT_EQ(run.exitCode, 0) << tail;
         EXPECT_EQ(run.count(c.line), 1u) << tail;
@@ -105,7 +104,7 @@ TEST(DesktopRun, ARunPastItsFrameLimitEndsWithExit3) {
     if (!fs::exists(kXvfbRun)) GTEST_SKIP() << "no xvfb-run (scripts/install-deps brings it)";
     const tw_test::RunResult run = runInWindow(fs::path(TW_RELIABILITY_WORK) / "desktop_frame_limit",
                                                "seed 1\nat 600 quit\n", {"--max-frames", "90"});
-    const std::string tail = run.log.substr(run.log.size() - std::min<size_t>(run.log.size(), 6000));
+    const std::string tail = run.tail();
     EXPECT_FALSE(run.timedOut) << tail;
     EXPECT_EQ(run.exitCode, 3) << tail;
     EXPECT_EQ(run.count("host: stopped at the frame limit of 90 frames"), 1u) << tail;

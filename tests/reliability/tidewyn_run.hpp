@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -42,6 +43,10 @@ struct RunResult {
             ++n;
         return n;
     }
+    // The log's last `bytes` (all of it when shorter), to show with a failure.
+    std::string tail(size_t bytes = 6000) const {
+        return log.size() > bytes ? log.substr(log.size() - bytes) : log;
+    }
 };
 
 inline std::string readAll(const fs::path& p) {
@@ -49,6 +54,11 @@ inline std::string readAll(const fs::path& p) {
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+inline void writeAll(const fs::path& p, const std::vector<uint8_t>& bytes) {
+    std::ofstream(p, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
 inline RunResult runExecutable(const std::string& exe, const Launch& launch) {

@@ -175,7 +175,7 @@ TEST(TouchStorm, TwentyMinutesOverEveryScreenEndCleanWithFlatCounts) {
     launch.env = {"LP_NUM_THREADS=2"};
     const tw_test::RunResult run = tw_test::runExecutable(TW_TIDEWYN, launch);
     std::ofstream(work / "run.log") << run.log;
-    const std::string tail = run.log.substr(run.log.size() - std::min<size_t>(run.log.size(), 4000));
+    const std::string tail = run.tail(4000);
     ASSERT_FALSE(run.timedOut) << tail;
     EXPECT_EQ(run.exitCode, 0) << tail;
     for (const char* sanitizer : {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:"})
