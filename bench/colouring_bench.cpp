@@ -23,6 +23,8 @@
 
 namespace {
 
+using tw_bench::bookOf;
+using tw_bench::colouringBook;
 using tw_bench::GameRig;
 
 constexpr float kSwipe = 1000.f;
@@ -30,16 +32,6 @@ constexpr int kStamps = 1001;
 // A diagonal swipe across the canvas, 1000 points long, in one move event.
 const engine::Vec2 kFrom{112.f, 84.f};
 const engine::Vec2 kTo{112.f + kSwipe * 0.8f, 84.f + kSwipe * 0.6f};
-
-Playarea* bookOf(GameRig& rig) {
-    return dynamic_cast<Playarea*>(rig.director().getRunningScene()->getChildren().at(0));
-}
-
-const tw_bench::GameScreen& colouringBook() {
-    for (const auto& s : tw_bench::gameScreens())
-        if (std::string(s.name) == "Playarea") return s;
-    return tw_bench::gameScreens().back();
-}
 
 engine::PixelImage canvasPixels(Playarea& book) {
     return static_cast<engine::GlRenderTarget&>(book.canvas->target()).readPixels();

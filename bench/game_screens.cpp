@@ -13,7 +13,7 @@ namespace {
 
 // Three colours of strokes over the drawing.
 void paintSomeStrokes(GameRig& rig) {
-    auto* book = dynamic_cast<Playarea*>(rig.director().getRunningScene()->getChildren().at(0));
+    Playarea* book = bookOf(rig);
     if (!book) return;
     const engine::Color3B colours[] = {{200, 40, 40}, {40, 160, 60}, {50, 70, 210}};
     for (int k = 0; k < 3; ++k) {
@@ -50,6 +50,16 @@ const std::vector<GameScreen>& gameScreens() {
 void showScreen(GameRig& rig, const GameScreen& screen, int drawn) {
     rig.show(screen.make, screen.frames, drawn);
     if (screen.prepare) screen.prepare(rig);
+}
+
+const GameScreen& colouringBook() {
+    for (const auto& s : gameScreens())
+        if (std::string_view(s.name) == "Playarea") return s;
+    return gameScreens().back();
+}
+
+Playarea* bookOf(GameRig& rig) {
+    return dynamic_cast<Playarea*>(rig.director().getRunningScene()->getChildren().at(0));
 }
 
 }  // namespace tw_bench

@@ -7,6 +7,8 @@
 
 #include "bench/game_rig.hpp"
 
+class Playarea;
+
 namespace tw_bench {
 
 struct GameScreen {
@@ -21,5 +23,8 @@ struct GameScreen {
 const std::vector<GameScreen>& gameScreens();
 // Shows `screen` on `rig`; only the last `drawn` frames are drawn when given.
 void showScreen(GameRig& rig, const GameScreen& screen, int drawn = -1);
+// The colouring book's screen, and its layer once it is shown on `rig`.
+const GameScreen& colouringBook();
+Playarea* bookOf(GameRig& rig);
 
 }  // namespace tw_bench

@@ -66,19 +66,11 @@
 
 namespace {
 
+using tw_bench::bookOf;
+using tw_bench::colouringBook;
 using tw_bench::GameRig;
 using tw_bench::secondsOf;
 using Bytes = std::vector<char>;
-
-const tw_bench::GameScreen& colouringBook() {
-    for (const auto& s : tw_bench::gameScreens())
-        if (std::string(s.name) == "Playarea") return s;
-    return tw_bench::gameScreens().back();
-}
-
-Playarea* bookOf(GameRig& rig) {
-    return dynamic_cast<Playarea*>(rig.director().getRunningScene()->getChildren().at(0));
-}
 
 Bytes fileBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
