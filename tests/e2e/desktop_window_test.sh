@@ -195,6 +195,14 @@ end_game() {  # NAME
   rm -f ./*.png
 }
 
+# The game sent SIGTERM ends with 128 + 15 and says why.
+ended_by_sigterm() {  # NAME
+  local code=0
+  wait "$game" || code=$?
+  [ "$code" -eq 143 ] || fail "$1: SIGTERM ended the game with $code, not 128 + 15"
+  log | grep -q "host: stopped by signal 15" || fail "$1: no line for the signal"
+}
+
 # A stroke across the blank bottom of the page at design height Y, from x 300
 # to 700, one move a frame or so.
 stroke() {  # Y
@@ -371,10 +379,7 @@ end_game muted
 # --- run 3: SIGTERM ends the game cleanly ---------------------------------------
 run_game signalled --mute
 kill -TERM "$game"
-code=0
-wait "$game" || code=$?
-[ "$code" -eq 143 ] || fail "signalled: SIGTERM ended the game with $code, not 128 + 15"
-log | grep -q "host: stopped by signal 15" || fail "signalled: no line for the signal"
+ended_by_sigterm signalled
 log | grep -q "host: window closed after" || fail "signalled: the game did not close its window"
 
 # --- run 4: SIGTERM while the exit dialog waits for its answer -------------------
@@ -387,10 +392,7 @@ while kill -0 "$game" 2>/dev/null; do
   [ $SECONDS -lt "$until" ] || fail "dialog: SIGTERM did not end the game while its exit dialog was open"
   sleep 0.1
 done
-code=0
-wait "$game" || code=$?
-[ "$code" -eq 143 ] || fail "dialog: SIGTERM ended the game with $code, not 128 + 15"
-log | grep -q "host: stopped by signal 15" || fail "dialog: no line for the signal"
+ended_by_sigterm dialog
 ! xwininfo -id "$dialog" >/dev/null 2>&1 || fail "dialog: the exit dialog stayed on the screen"
 
 echo "desktop window: 4 passed, 0 failed"
