@@ -70,8 +70,12 @@ public:
         tool.setPosition(a_.touchPoint);
         return tool.boundingBox().intersectsRect(a_.targetGlow->boundingBox());
     }
-    // Dropped on the target: the finger carries nothing any more.
-    void dropped() { finger_.release(); }
+    // Dropped on the target: the target goes (only pickUp shows it again) and
+    // the finger carries nothing any more.
+    void dropped() {
+        a_.targetGlow->setVisible(false);
+        finger_.release();
+    }
     // Lifted short of the target: the target goes and the hint comes back
     // 0.3 s later. The activity sends the tool home.
     void letGo() {

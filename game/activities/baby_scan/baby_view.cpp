@@ -145,7 +145,6 @@ void Baby_View::onTouchesMoved(const std::vector<engine::Touch>& touches) {
 // 1.7 s: the band stretches up along the baby, then across to its left.
 void Baby_View::dropTape() {
     activeTool = 0;
-    targetGlow->setVisible(false);
     tapeCase->setPosition(designPoint(699.74f, 393.89f));
     const Vec2 band = tapeBand->getPosition();
     const float sx = POSX(), sy = POSY();
@@ -163,7 +162,6 @@ void Baby_View::dropTape() {
 void Baby_View::dropProbe() {
     activeTool = 0;
     engine::context().audio().playEffect("heartbeat speeding.mp3");
-    targetGlow->setVisible(false);
     heartProbe->setPosition(designPoint(448.12f, 422.34f));
     heartOutline->setVisible(true);
     heartMeter->runAction(

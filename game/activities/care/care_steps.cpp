@@ -106,7 +106,6 @@ void Care_View::moveMedicine() {
     openLips->runAction(act::repeat(act::sequence(act::show(), act::delay(0.2f), act::hide()), 2));
     activeTool = kNothing;
     drag.dropped();
-    targetGlow->setVisible(false);
     medicine->setPosition(designPoint(228.44f, 556.61f));
     medicine->runAction(
         act::sequence(act::delay(0.1f), act::scaleTo(0.6f, 0.f), act::callFunc([this] { ToolComplet(); })));
@@ -114,7 +113,6 @@ void Care_View::moveMedicine() {
 
 void Care_View::moveHeadphones() {
     if (!drag.carry(*headphonesThumb)) return;
-    targetGlow->setVisible(false);
     activeTool = kNothing;
     drag.dropped();
     // The tune for the baby stands in for the background music until the
@@ -135,7 +133,6 @@ void Care_View::moveHeadphones() {
 
 void Care_View::moveFood() {
     if (!drag.carry(*eatingFood)) return;
-    targetGlow->setVisible(false);
     activeTool = kNothing;
     drag.dropped();
     eatingFood->setPosition(designPoint(266.38f, 585.55f));

@@ -49,14 +49,12 @@ void CheckUp_View::dropEffect(int step) {
 }
 
 void CheckUp_View::dropClothes() {
-    targetGlow->setVisible(false);
     backHair->setVisible(false);
     clothes->setVisible(true);
 }
 
 // 3 s: 1.2 in the mouth, the reading, 0.2 forward and enlarged, 1.5 shown.
 void CheckUp_View::dropThermometer() {
-    targetGlow->setVisible(false);
     characterBody->pause();
     characterBody->setScale(POSXY());
     thermometer->setPosition(designPoint(286.8f, 546.13f));
@@ -72,7 +70,6 @@ void CheckUp_View::dropThermometer() {
 // 1.3 s: the band is pulled up the belly out of the case, then across it.
 void CheckUp_View::dropTape() {
     activeTool = 0;
-    targetGlow->setVisible(false);
     tapeCase->setPosition(designPoint(386.68f, 354.98f));
     const float sx = POSX(), sy = POSY();
     tapeBand->runAction(act::sequence(act::delay(0.1f), act::scaleTo(0.3f, sx, sy), act::delay(0.2f),
@@ -89,7 +86,6 @@ void CheckUp_View::dropTape() {
 // 7 s: the heart on the monitor fills from the bottom up while it beats.
 void CheckUp_View::dropStethoscope() {
     activeTool = 0;
-    targetGlow->setVisible(false);
     stethoscope->setPosition(designPoint(169.1f, 422.83f));
     audio().playEffect("heartbeat speeding.mp3");
     heartOutline->setVisible(true);
@@ -101,7 +97,6 @@ void CheckUp_View::dropStethoscope() {
 // third pump.
 void CheckUp_View::dropCuff() {
     activeTool = 0;
-    targetGlow->setVisible(false);
     bpCuff->setTag(kCuffPlaced);
     bpCuff->setPosition(designPoint(88.68f, 417.4f));
     bpCuff->setLocalZOrder(3);
@@ -113,7 +108,6 @@ void CheckUp_View::dropCuff() {
 // thumb is back (dimmed) 0.5 s later, while the cream is spread until 1.8 s.
 void CheckUp_View::dropCreamTube() {
     activeTool = 0;
-    targetGlow->setVisible(false);
     creamTube->setPosition(designPoint(398.67f, 466.28f));
     creamTube->runAction(act::sequence(
         act::delay(0.2f),
