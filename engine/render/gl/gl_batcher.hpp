@@ -55,12 +55,26 @@ public:
     // A quad in device form (uvs in the page, cut) with its {0, 1, 2, 2, 1, 3};
     // room was made for it.
     void appendQuad(uint32_t texture, BlendState state, const ClipKey& clip, const Vertex* device) {
-        addToBatch(texture, state, clip, putQuad(device), 6);
+        const size_t base = vertexCount_;
+        std::memcpy(vertices_.data() + base, device, 4 * sizeof(Vertex));
+        vertexCount_ += 4;
+        const auto firstIndex = static_cast<uint32_t>(indexCount_);
+        quadIndices(indices_.data() + firstIndex, static_cast<uint16_t>(base));
+        indexCount_ += 6;
+        addToBatch(texture, state, clip, firstIndex, 6);
     }
-    // The same drawn once under each of `parts` (addParts).
+    // The same drawn once under each of `parts` (addParts). The store is
+    // written out in both: shared, the kept quad's path costs more (see
+    // GlRenderer::drawKeptQuad).
     void appendQuadParts(uint32_t texture, const BlendState& state, std::span<const ScissorBox> parts,
                          uint64_t& serial, const Vertex* device) {
-        addParts(texture, state, parts, serial, putQuad(device), 6);
+        const size_t base = vertexCount_;
+        std::memcpy(vertices_.data() + base, device, 4 * sizeof(Vertex));
+        vertexCount_ += 4;
+        const auto firstIndex = static_cast<uint32_t>(indexCount_);
+        quadIndices(indices_.data() + firstIndex, static_cast<uint16_t>(base));
+        indexCount_ += 6;
+        addParts(texture, state, parts, serial, firstIndex, 6);
     }
 
     // Room for a draw of `vertices` and `indices`, written by the caller:
@@ -116,16 +130,6 @@ public:
     void uncount(uint64_t drawCallsBefore) { drawCalls_ = drawCallsBefore; }
 
 private:
-    // The quad's vertices and indices stored (room was made): its first index.
-    uint32_t putQuad(const Vertex* device) {
-        const size_t base = vertexCount_;
-        std::memcpy(vertices_.data() + base, device, 4 * sizeof(Vertex));
-        vertexCount_ += 4;
-        const auto firstIndex = static_cast<uint32_t>(indexCount_);
-        quadIndices(indices_.data() + firstIndex, static_cast<uint16_t>(base));
-        indexCount_ += 6;
-        return firstIndex;
-    }
     struct Batch {
         uint32_t texture;
         BlendState blend;

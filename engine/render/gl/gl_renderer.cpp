@@ -220,6 +220,12 @@ void GlRenderer::drawKeptQuad(const Texture* texture, BlendFunc blend, const Ver
             if (memo.nothing) return;
             if (memo.sparse) return drawKeptParts(tex, v, memo);
             const BlendState state{memo.blendOn, memo.blendSrc, memo.blendDst};
+            // The room test again here, and the quad's store written out in
+            // appendQuad: this way the kept quad is a tail call with no frame
+            // (8 instructions a sprite fewer, by callgrind, than through
+            // appendDeviceQuad and a shared store).
+            if (batcher_.hasRoom(4, 6))
+                return batcher_.appendQuad(memo.texture, state, current_.clip, memo.vertices);
             return appendDeviceQuad(memo.texture, state, memo.vertices);
         }
     }
