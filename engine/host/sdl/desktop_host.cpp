@@ -189,7 +189,7 @@ int DesktopHost::run(const Platform& platform, const HostOptions& options,
         FrameLoop loop(session, driver ? &*driver : nullptr, frameLimit(options), options.shotsDir);
         std::string timesError;
         if (!options.frameTimesFile.empty() && !loop.recordFrameTimes(options.frameTimesFile, timesError)) {
-            std::fprintf(stderr, "%s: %s\n", platform.programName.c_str(), timesError.c_str());
+            std::fprintf(stderr, "%s: %s\n", program, timesError.c_str());
             return 2;
         }
 #ifdef __EMSCRIPTEN__

@@ -15,12 +15,8 @@
 #include "engine/base/log.hpp"
 #include "engine/core/context.hpp"
 #include "engine/host/frame_loop.hpp"
-#include "engine/host/host_dialogs.hpp"
-#include "engine/host/host_session.hpp"
 #include "engine/host/input_script.hpp"
-#include "engine/host/script_driver.hpp"
-#include "game/app/game_application.hpp"
-#include "game/app/game_platform.hpp"
+#include "tests/engine/host/scripted_game.hpp"
 
 namespace {
 
@@ -85,17 +81,6 @@ TEST(FrameTimes, OffItRecordsNothingAndAFileItCannotWriteSaysWhy) {
     EXPECT_FALSE(times.on());
 }
 
-class NowhereSurface : public engine::FrameSurface {
-public:
-    explicit NowhereSurface(bool everyStep) : everyStep_(everyStep) {}
-    engine::GlRenderer* renderer() override { return nullptr; }
-    void pixelSize(int& w, int& h) override { w = 1024, h = 768; }
-    bool drawsEveryStep() const override { return everyStep_; }
-
-private:
-    bool everyStep_;
-};
-
 // The game from its launch for a second: a host that draws every step gets a
 // line per step; one that shows a frame after two steps, a line per two. The
 // record changes nothing of the run.
@@ -111,21 +96,13 @@ TEST(FrameTimes, TheFrameLoopRecordsWhereTheHostShowsItsFrames) {
                           Case{"no record", true, false}}) {
         SCOPED_TRACE(c.what);
         std::filesystem::remove(file);
-        engine::Platform platform = gamePlatform();
-        platform.assetDirs = {TW_ASSET_DIR};
-        engine::HostOptions options;
-        options.dataDir = data.string();
         engine::InputScript script;
         std::string error;
         ASSERT_TRUE(engine::InputScript::parse("at 1.0 quit\n", script, error)) << error;
-        engine::LoggingDialogs dialogs;
-        engine::HostSession session(platform, options, nullptr, dialogs);
-        session.setFrameSize(1024, 768);
-        engine::ScriptDriver driver(script, session);
-        session.launch([] { return std::make_unique<GameApplication>(GameApplication::Start::SoundsOff); });
-        NowhereSurface surface(c.everyStep);
+        tw_test::ScriptedGame game(data, script);
+        tw_test::NowhereSurface surface(c.everyStep);
         {
-            engine::FrameLoop loop(session, &driver, 0, data.string());
+            engine::FrameLoop loop(game.session, &game.driver, 0, data.string());
             if (c.record) {
                 ASSERT_TRUE(loop.recordFrameTimes(file.string(), error)) << error;
             }
@@ -136,7 +113,7 @@ TEST(FrameTimes, TheFrameLoopRecordsWhereTheHostShowsItsFrames) {
                 if (!c.everyStep) loop.frameShown();
             }
         }
-        EXPECT_EQ(session.steps(), 60u);
+        EXPECT_EQ(game.session.steps(), 60u);
         if (!c.record) {
             EXPECT_FALSE(std::filesystem::exists(file));
             continue;

@@ -40,16 +40,21 @@ private:
     std::vector<Seen>& seen_;
 };
 
+// What the test apps launch: a scene of one TouchLog layer.
+void runTouchLogScene(std::vector<Seen>& seen) {
+    auto scene = engine::Scene::create();
+    auto layer = std::make_unique<TouchLog>(seen);
+    layer->init();
+    layer->setTouchEnabled(true);
+    scene->addChild(std::move(layer));
+    engine::context().director().runWithScene(std::move(scene));
+}
+
 class FakeApp : public engine::Application {
 public:
     explicit FakeApp(std::vector<Seen>& seen, std::vector<std::string>& calls) : seen_(seen), calls_(calls) {}
     bool applicationDidFinishLaunching() override {
-        auto scene = engine::Scene::create();
-        auto layer = std::make_unique<TouchLog>(seen_);
-        layer->init();
-        layer->setTouchEnabled(true);
-        scene->addChild(std::move(layer));
-        engine::context().director().runWithScene(std::move(scene));
+        runTouchLogScene(seen_);
         return true;
     }
     void applicationDidEnterBackground() override {
@@ -176,12 +181,7 @@ public:
     explicit FrameApp(std::vector<Seen>& seen) : seen_(seen) {}
     bool applicationDidFinishLaunching() override {
         engine::context().director().setDesignResolutionSize({1024, 768}, engine::FitPolicy::ExactFit);
-        auto scene = engine::Scene::create();
-        auto layer = std::make_unique<TouchLog>(seen_);
-        layer->init();
-        layer->setTouchEnabled(true);
-        scene->addChild(std::move(layer));
-        engine::context().director().runWithScene(std::move(scene));
+        runTouchLogScene(seen_);
         return true;
     }
     void applicationDidEnterBackground() override {}
