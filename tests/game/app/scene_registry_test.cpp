@@ -54,6 +54,15 @@ TEST(SceneRegistry, LevelPicturesAreNumberedInOrderAndLeadThroughTheirFirstScene
     EXPECT_EQ(rows[2]->level->through, nullptr);
 }
 
+// The end-to-end tests follow the way in as the registry names it; here it is
+// written out, so that a row leading elsewhere fails somewhere.
+TEST(SceneRegistry, TheWayInIsTheSplashTheTitleAndTheLevelSelection) {
+    EXPECT_STREQ(sceneRows().front().name, "SplashScreen");
+    EXPECT_STREQ(nameAfter("SplashScreen"), "Main_Screen");
+    EXPECT_STREQ(nameAfter("Main_Screen"), "Level_Screen");
+    EXPECT_EQ(nameAfter("Level_Screen"), nullptr) << "the player leads on from the level selection";
+}
+
 TEST(SceneRegistry, TheHiddenObjectGameLeadsToItsLevelsActivity) {
     // Its second round is played for any number but 1, and leads on as level 2's does.
     const struct {
