@@ -17,7 +17,10 @@
 // transform and quad made again. TitleUpdating is the title with its update
 // step (a director tick) before every draw: its actions move what they move.
 // The moving and the update run between the counted draws, outside the
-// figure and the timing.
+// figure and the timing. The Recorded cases draw the way the hosts do
+// (drawSceneRecordedOnce, counted with drawSceneOnce): PlainSpritesRecorded a
+// still frame (compared, nothing handed on), MovingSpritesRecorded one whose
+// every sprite moved (compared, every draw handed on).
 //
 //   LP_NUM_THREADS=2 build/release/bench/tw_draw_bench
 #include <benchmark/benchmark.h>
@@ -40,6 +43,7 @@
 #include "bench/game_screens.hpp"
 #include "bench/gl_replay.hpp"
 #include "bench/interleaved_timing.hpp"
+#include "engine/render/draw_list.hpp"
 #include "engine/scene/scene.hpp"
 #include "engine/scene/sprite.hpp"
 #include "game/screens/main_screen.hpp"
@@ -49,6 +53,17 @@ namespace tw_bench {
 // Kept out of line: callgrind counts exactly this (--toggle-collect).
 __attribute__((noinline)) void drawSceneOnce(GameRig& rig) {
     rig.director().drawFrame(rig.renderer());
+}
+
+// The same as the hosts draw a frame into a picture they keep (FrameRedraw,
+// without its beginFrame and endFrame): recorded, compared with the last
+// frame's draws, and the draws handed to the renderer when anything changed.
+__attribute__((noinline)) void drawSceneRecordedOnce(GameRig& rig, engine::DrawList& frame,
+                                                     engine::DrawList& last) {
+    rig.director().drawFrame(frame);
+    if (frame.changeFrom(last, rig.director().getWinSize()).any) frame.replay(rig.renderer());
+    std::swap(frame, last);
+    frame.clear();
 }
 
 }  // namespace tw_bench
@@ -106,6 +121,8 @@ struct Copy {
 struct Change {
     std::function<void(GameRig&)> apply;
     bool sameVertices = true;
+    // Drawn as the hosts draw (drawSceneRecordedOnce).
+    bool recorded = false;
 };
 
 void moveSprites(GameRig& rig, int step) {
@@ -159,16 +176,23 @@ void drawCpu(benchmark::State& state, const tw_bench::GameScreen& screen, const 
     // storage grows to a batch of kRepeats frames once: counted are the
     // frames drawn after a round of those.
     // The frames of one iteration, each changed first when the case changes.
+    engine::DrawList frame(true), last(true);
+    const auto drawOnce = [&] {
+        if (change.recorded)
+            tw_bench::drawSceneRecordedOnce(rig, frame, last);
+        else
+            tw_bench::drawSceneOnce(rig);
+    };
     const auto drawFrames = [&] {
         if (!change.apply) {
             return tw_bench::secondsOf([&] {
-                for (int k = 0; k < kRepeats; ++k) tw_bench::drawSceneOnce(rig);
+                for (int k = 0; k < kRepeats; ++k) drawOnce();
             });
         }
         double s = 0.0;
         for (int k = 0; k < kRepeats; ++k) {
             change.apply(rig);
-            s += tw_bench::secondsOf([&] { tw_bench::drawSceneOnce(rig); });
+            s += tw_bench::secondsOf(drawOnce);
         }
         return s;
     };
@@ -183,8 +207,10 @@ void drawCpu(benchmark::State& state, const tw_bench::GameScreen& screen, const 
             begin();
             const double s = drawFrames();
             // An update may change what draws (a particle more or less).
+            // A still frame recorded hands nothing on.
+            const size_t handedOn = change.recorded && !change.apply ? 0 : kRepeats;
             const bool equal = !change.sameVertices ||
-                               renderer.pendingVertices().size() == expected.vertices.size() * kRepeats;
+                               renderer.pendingVertices().size() == expected.vertices.size() * handedOn;
             renderer.endFrame();
             renderer.finish();
             if (!equal) state.SkipWithError("a frame drew other vertices");
@@ -216,6 +242,10 @@ const bool kRegistered = [] {
     add(kPlain);
     add(kMoving, {[step = 0](GameRig& rig) mutable { moveSprites(rig, ++step); }, true});
     add(kTitle, {[](GameRig& rig) { rig.director().tick(); }, false});
+    static const tw_bench::GameScreen kPlainRecorded{"PlainSpritesRecorded", &plainSprites, 3, nullptr};
+    static const tw_bench::GameScreen kMovingRecorded{"MovingSpritesRecorded", &plainSprites, 3, nullptr};
+    add(kPlainRecorded, {nullptr, true, true});
+    add(kMovingRecorded, {[step = 0](GameRig& rig) mutable { moveSprites(rig, ++step); }, true, true});
     return true;
 }();
 

@@ -68,7 +68,16 @@ void GameRig::frame() {
     draw();
 }
 
+void GameRig::frameKept() {
+    director().tick();
+    director().drawFrame(redraw_.frame());
+    redraw_.draw(*renderer_, window_->framebuffer(), kW, kH, director().getWinSize(), {0, 0, kW, kH});
+    renderer_->finish();
+}
+
 void GameRig::draw() {
+    // What the window holds is no longer the last frame drawn kept.
+    redraw_.forget();
     renderer_->beginFrame(window_->framebuffer(), kW, kH, director().getWinSize());
     director().drawFrame(*renderer_);
     renderer_->endFrame();

@@ -11,6 +11,7 @@
 #include "engine/core/director.hpp"
 #include "engine/host/headless/headless_gl_context.hpp"
 #include "engine/image/pixel_image.hpp"
+#include "engine/render/gl/frame_redraw.hpp"
 #include "engine/render/gl/gl_framebuffer.hpp"
 #include "engine/render/gl/gl_renderer.hpp"
 
@@ -46,6 +47,9 @@ public:
     void draw();
     // draw(), and `observer` told of each of its draws as the device gets them.
     void drawObserved(engine::GlRenderer::DrawObserver& observer);
+    // frame() as the hosts draw it (FrameRedraw into the window, which keeps
+    // its pixels): only what changed since the last frame drawn so.
+    void frameKept();
     engine::PixelImage readWindow();
 
 private:
@@ -53,6 +57,7 @@ private:
     std::unique_ptr<engine::HeadlessGlContext> gl_;
     std::unique_ptr<engine::GlRenderer> renderer_;
     std::unique_ptr<engine::GlFramebuffer> window_;
+    engine::FrameRedraw redraw_;
     std::unique_ptr<engine::Context> context_;
     std::unique_ptr<engine::ContextScope> scope_;
     std::unique_ptr<GameApplication> app_;

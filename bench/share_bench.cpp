@@ -27,7 +27,8 @@
 //
 // BM_ShareTaps: what a player gets from 100 taps on Share, half a second
 // apart, in the colouring book with its panel open: every frame with its
-// update step (the tap's pulse, the pictures' polling), drawn and finished,
+// update step (the tap's pulse, the pictures' polling), drawn as the hosts
+// draw it (only what changed, into a picture kept) and finished,
 // while the pictures are encoded and written on the worker as they go,
 // against as many rounds of plain frames. Counters give the distribution of
 // all the frames: frame_p50_ms, frame_p99_ms, slowest_ms and over_20ms (how
@@ -380,7 +381,7 @@ void BM_ShareTaps(benchmark::State& state) {
                     // Taken, not refused as a tap on a busy panel: its pulse runs.
                     taken += panel->shareItem->numberOfRunningActions() > 0;
                 }
-                rig.frame();
+                rig.frameKept();
             });
             frames.push_back(s);
             if (share) byFrame[size_t(i)].push_back(s);

@@ -69,7 +69,9 @@ bool FrameLoop::present(FrameSurface& surface) {
     if (!renderer) return false;
     int w = 0, h = 0;
     surface.pixelSize(w, h);
-    return session_.draw(*renderer, surface.framebuffer(), w, h);
+    const auto drawn = session_.draw(*renderer, surface.framebuffer(), w, h, surface.keepsPixels());
+    if (drawn && *drawn != FrameRedraw::Drawn::Nothing) surface.pixelsChanged();
+    return drawn.has_value();
 }
 
 void FrameLoop::frameShown() {

@@ -34,6 +34,11 @@ public:
     virtual bool drawsEveryStep() const { return false; }
     // After each frame drawn by step() (drawsEveryStep).
     virtual void drawn() {}
+    // Whether framebuffer() keeps its pixels from one frame to the next (an
+    // offscreen one): then only what changed is drawn into it.
+    virtual bool keepsPixels() const { return false; }
+    // A frame drawn into it changed its pixels (a window shows them then).
+    virtual void pixelsChanged() {}
     // A screenshot was written; `player` when takeShots() asked for it.
     virtual void shotSaved(const std::string& /*path*/, bool /*player*/) {}
 };
@@ -47,8 +52,9 @@ public:
     // so (after a screenshot asked for on the last frame), a stop signal came,
     // or the frame limit was reached; endReason() says which.
     bool step(FrameSurface& surface);
-    // Draws the running scene once more (what a host shows after its steps);
-    // false when nothing was drawn (in the background, or no renderer).
+    // Draws the running scene once more (what a host shows after its steps),
+    // telling the surface when its pixels changed; false when the
+    // framebuffer does not hold the frame (in the background, or no renderer).
     bool present(FrameSurface& surface);
     // A host that draws in present() calls this once the frame is on the
     // screen (after its swap), whenever step() ran since the last call.

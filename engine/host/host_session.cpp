@@ -232,8 +232,9 @@ void HostSession::noteRunningScene() {
     lastTransitioning_ = transitioning;
 }
 
-bool HostSession::draw(GlRenderer& renderer, uint32_t framebuffer, int pixelWidth, int pixelHeight) {
-    if (!director().isAnimating()) return false;
+std::optional<FrameRedraw::Drawn> HostSession::draw(GlRenderer& renderer, uint32_t framebuffer,
+                                                    int pixelWidth, int pixelHeight, bool keepsPixels) {
+    if (!director().isAnimating()) return std::nullopt;
     // The viewport in framebuffer pixels (GL's y up); the framebuffer may have
     // more pixels than the view has points (a high-density screen).
     const Rect port = director().getViewportRect();
@@ -243,19 +244,28 @@ bool HostSession::draw(GlRenderer& renderer, uint32_t framebuffer, int pixelWidt
     const auto px = [](float v) { return static_cast<int>(std::lround(v)); };
     const int x0 = px(port.getMinX() * sx), x1 = px(port.getMaxX() * sx);
     const int top = px(port.getMinY() * sy), bottom = px(port.getMaxY() * sy);
-    renderer.beginFrame(framebuffer, director().getWinSize(),
-                        GlRenderer::PixelBox{x0, pixelHeight - bottom, x1 - x0, bottom - top});
-    director().drawFrame(renderer);
-    renderer.endFrame();
+    const GlRenderer::PixelBox viewport{x0, pixelHeight - bottom, x1 - x0, bottom - top};
+    FrameRedraw::Drawn drawn = FrameRedraw::Drawn::Whole;
+    if (keepsPixels) {
+        director().drawFrame(redraw_.frame());
+        drawn =
+            redraw_.draw(renderer, framebuffer, pixelWidth, pixelHeight, director().getWinSize(), viewport);
+    } else {
+        // Drawn whole every time: nothing to compare with.
+        redraw_.forget();
+        renderer.beginFrame(framebuffer, director().getWinSize(), viewport);
+        director().drawFrame(renderer);
+        renderer.endFrame();
+    }
     constexpr uint64_t kIdleFrames = 30 * 60;
     if (releaseAfterDraw_) {
         releaseAfterDraw_ = false;
         renderer.releaseUnusedTextures(0);
         logLiveObjects("after the scene change");
-    } else if (renderer.frameNumber() % 600 == 0) {
+    } else if (drawn != FrameRedraw::Drawn::Nothing && renderer.frameNumber() % 600 == 0) {
         renderer.releaseUnusedTextures(kIdleFrames);
     }
-    return true;
+    return drawn;
 }
 
 bool HostSession::saveScreenshot(GlRenderer& renderer, uint32_t framebuffer, int pixelWidth, int pixelHeight,

@@ -14,6 +14,7 @@
 #include "engine/host/command_line.hpp"
 #include "engine/host/platform.hpp"
 #include "engine/host/touch_tracker.hpp"
+#include "engine/render/gl/frame_redraw.hpp"
 
 namespace engine {
 
@@ -56,9 +57,11 @@ public:
     // resting touches report their place first.
     void step();
     uint64_t steps() const { return steps_; }
-    // Draws the running scene into `framebuffer`; false when nothing was drawn
-    // (in the background).
-    bool draw(GlRenderer& renderer, uint32_t framebuffer, int pixelWidth, int pixelHeight);
+    // Draws the running scene into `framebuffer` (FrameRedraw: only what
+    // changed where `keepsPixels`, the framebuffer holding the last frame
+    // drawn into it); none when nothing was drawn (in the background).
+    std::optional<FrameRedraw::Drawn> draw(GlRenderer& renderer, uint32_t framebuffer, int pixelWidth,
+                                           int pixelHeight, bool keepsPixels = false);
     // Writes the pixels of `framebuffer` as an opaque PNG.
     bool saveScreenshot(GlRenderer& renderer, uint32_t framebuffer, int pixelWidth, int pixelHeight,
                         const std::string& path);
@@ -99,6 +102,7 @@ private:
     const Scene* lastScene_ = nullptr;
     bool lastTransitioning_ = false;
     bool releaseAfterDraw_ = false;
+    FrameRedraw redraw_;
 };
 
 }  // namespace engine

@@ -13,6 +13,13 @@ public:
     Texture(std::string name, int width, int height, bool placeholder)
         : name_(std::move(name)), width_(width), height_(height), placeholder_(placeholder) {}
 
+    // Different for every texture and for every change of its pixels (a
+    // render target drawn into or cleared): a frame that draws the same
+    // textures with the same serials shows the same pixels, even where a new
+    // texture took the place of one gone.
+    uint64_t contentSerial() const { return contentSerial_; }
+    void pixelsChange() { contentSerial_ = freshSerial(); }
+
     const std::string& name() const { return name_; }
     int width() const { return width_; }
     int height() const { return height_; }
@@ -60,6 +67,8 @@ public:
     DeviceView device;
 
 private:
+    static uint64_t freshSerial();
+    uint64_t contentSerial_ = freshSerial();
     std::string name_;
     std::string path_;
     int width_;

@@ -13,7 +13,8 @@
 # and its disk audio is silent until Sound is switched back on. The first run
 # also paints once more with the window given back its focus by that very
 # press, answers the exit dialog with Enter (which must not leave), and saves
-# an F12 screenshot into the data folder. Every wait is on
+# an F12 screenshot into the data folder, and shows its still page again where
+# another window covered it. Every wait is on
 # a log line or on the window's picture, with a deadline; none is a fixed sleep.
 # A third run is ended by SIGTERM, as a session's logout or a terminal's kill
 # ends it: the frame loop stops, the window closes and the exit code is 143;
@@ -293,6 +294,40 @@ paint_after_focus_back() {  # NAME
   wait_painted 670 refocused "$1: the press that gave the window its focus back painted nothing"
 }
 
+# The still page drawn once is shown again where another window covered it
+# and went: nothing changes in the game, so only the uncovering redraws it.
+uncover_still_page() {  # NAME
+  local x y px py until o=""
+  read -r px py < <(to_window 512 600)
+  read -r x y < <(xwininfo -id "$win" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
+    END {print x, y}')
+  shot covered_before
+  xmessage -geometry "300x120+$((x + px - 150))+$((y + py - 60))" "over the page" >xmessage.log 2>&1 &
+  local other=$!
+  pids+=("$other")
+  until=$(deadline 20)
+  until [ -n "$o" ]; do
+    [ $SECONDS -lt "$until" ] || fail "$1: the covering window never showed"
+    o=$(xdotool search --onlyvisible --classname "^xmessage$" 2>/dev/null | head -n 1 || true)
+    sleep 0.1
+  done
+  until=$(deadline 20)
+  while :; do
+    shot covered
+    differs covered_before.png covered.png "$px" "$py" && break
+    [ $SECONDS -lt "$until" ] || fail "$1: the covering window is not over the page"
+    sleep 0.1
+  done
+  kill "$other" 2>/dev/null || true
+  until=$(deadline 20)
+  while :; do
+    shot uncovered
+    holds_still covered_before.png uncovered.png "$px" "$py" && break
+    [ $SECONDS -lt "$until" ] || fail "$1: the page was not shown again where the other window was"
+    sleep 0.2
+  done
+}
+
 # The back key at the title: the exit dialog, found as $dialog.
 open_exit_dialog() {  # NAME
   timeout 10 xdotool windowactivate --sync "$win" key Escape || true
@@ -344,6 +379,7 @@ xprop -id "$win" WM_NORMAL_HINTS | grep -q 'minimum size: 320 by 240' || fail "n
 xprop -id "$win" _NET_WM_ICON | grep -q 'Icon (' || fail "no window icon"
 play_to_sound sound
 paint_after_focus_back sound
+uncover_still_page sound
 press_sound sound
 resize_wide sound
 back_home sound

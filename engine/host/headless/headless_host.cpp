@@ -45,6 +45,7 @@ public:
     uint32_t framebuffer() const override { return framebuffer_; }
     void pixelSize(int& w, int& h) override { w = w_, h = h_; }
     bool drawsEveryStep() const override { return true; }
+    bool keepsPixels() const override { return framebuffer_ != 0; }
     void drawn() override {
         // Without a display nothing paces the frames, and a software
         // rasteriser keeps every unfinished frame queued in memory (near a

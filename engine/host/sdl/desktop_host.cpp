@@ -159,9 +159,10 @@ int DesktopHost::run(const Platform& platform, const HostOptions& options,
     int code = 0;
     {
         GlRenderer renderer;
+        WindowCanvas canvas(window);
         int pw = 0, ph = 0;
-        SDL_GL_GetDrawableSize(window, &pw, &ph);
-        if (renderer.ok()) renderer.warmUp(0, pw, ph);
+        const uint32_t framebuffer = canvas.framebuffer(pw, ph);
+        if (renderer.ok()) renderer.warmUp(framebuffer, pw, ph);
         // A script must never wait for a player: its dialogs answer as the
         // headless host's do.
         SdlDialogs windowDialogs(window, platform.programName);
@@ -185,7 +186,7 @@ int DesktopHost::run(const Platform& platform, const HostOptions& options,
             driver->applyLeadingSeeds();
         }
         session.launch(makeApp);
-        WindowSurface surface(window, renderer, desktop, platform.programName);
+        WindowSurface surface(canvas, renderer, desktop, platform.programName);
         FrameLoop loop(session, driver ? &*driver : nullptr, frameLimit(options), options.shotsDir);
         std::string timesError;
         if (!options.frameTimesFile.empty() && !loop.recordFrameTimes(options.frameTimesFile, timesError)) {
@@ -216,7 +217,8 @@ int DesktopHost::run(const Platform& platform, const HostOptions& options,
             int steps = clock.advance(elapsed);
             bool stepped = false;
             while (steps-- > 0 && !closed && loop.step(surface)) stepped = true;
-            if (stepped && loop.present(surface)) SDL_GL_SwapWindow(window);
+            if (stepped) loop.present(surface);
+            canvas.showIfNeeded(desktop.takeUncovered());
             if (stepped) loop.frameShown();
             if (session.inBackground())
                 SDL_WaitEventTimeout(nullptr, 100);

@@ -159,6 +159,9 @@ bool DesktopInput::handle(const SDL_Event& e) {
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
                     noteResize();
                     break;
+                case SDL_WINDOWEVENT_EXPOSED:
+                    uncovered_ = true;
+                    break;
                 case SDL_WINDOWEVENT_MINIMIZED:
                 case SDL_WINDOWEVENT_FOCUS_LOST:
                     background();

@@ -31,6 +31,13 @@ public:
     void noteResize();
     // True once after coming back to the foreground.
     bool resumed();
+    // Whether the window was uncovered (its picture must be shown again)
+    // since the last call.
+    bool takeUncovered() {
+        const bool was = uncovered_;
+        uncovered_ = false;
+        return was;
+    }
     // Screenshot names asked for with F12 since the last call; each goes to
     // shotPath(name), in the data folder (a replay of the recording writes
     // the same names into its --shots folder).
@@ -51,6 +58,7 @@ private:
     int viewW_ = 1, viewH_ = 1;
     bool mouseDown_ = false;
     bool resumed_ = false;
+    bool uncovered_ = false;
     int shotCount_ = 0;
     std::map<SDL_FingerID, int> fingers_;
     std::vector<std::string> pendingShots_;

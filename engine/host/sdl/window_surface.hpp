@@ -1,6 +1,6 @@
 #pragma once
-// A window's drawable as the frame loop draws into it: the back buffer of
-// its GL context, the size SDL gives it now, and the screenshots the player
+// A window's drawable as the frame loop draws into it: its picture
+// (WindowCanvas), the size SDL gives it now, and the screenshots the player
 // asked for with a key.
 #include <SDL.h>
 
@@ -12,6 +12,7 @@
 
 #include "engine/host/frame_loop.hpp"
 #include "engine/host/sdl/desktop_input.hpp"
+#include "engine/host/sdl/window_canvas.hpp"
 #include "engine/render/gl/gl_renderer.hpp"
 
 namespace engine {
@@ -19,10 +20,13 @@ namespace engine {
 class WindowSurface : public FrameSurface {
 public:
     // `program` starts what the terminal is told.
-    WindowSurface(SDL_Window* window, GlRenderer& renderer, DesktopInput& input, std::string program)
-        : window_(window), renderer_(renderer), input_(input), program_(std::move(program)) {}
+    WindowSurface(WindowCanvas& canvas, GlRenderer& renderer, DesktopInput& input, std::string program)
+        : canvas_(canvas), renderer_(renderer), input_(input), program_(std::move(program)) {}
     GlRenderer* renderer() override { return renderer_.ok() ? &renderer_ : nullptr; }
-    void pixelSize(int& width, int& height) override { SDL_GL_GetDrawableSize(window_, &width, &height); }
+    void pixelSize(int& width, int& height) override { framebuffer_ = canvas_.framebuffer(width, height); }
+    uint32_t framebuffer() const override { return framebuffer_; }
+    bool keepsPixels() const override { return canvas_.keepsPixels(); }
+    void pixelsChanged() override { canvas_.changed(); }
     // F12's go into the data folder, and the terminal says where.
     std::vector<std::string> takeShots() override {
         std::vector<std::string> paths;
@@ -36,7 +40,8 @@ public:
     std::function<void(const std::string&)> onShot;
 
 private:
-    SDL_Window* window_;
+    WindowCanvas& canvas_;
+    uint32_t framebuffer_ = 0;
     GlRenderer& renderer_;
     DesktopInput& input_;
     std::string program_;

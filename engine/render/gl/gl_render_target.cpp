@@ -39,6 +39,7 @@ GlRenderTarget::~GlRenderTarget() {
 void GlRenderTarget::begin() {
     if (!framebuffer_.valid()) return;
     beforeTargetChanges();
+    texture_.pixelsChange();
     ++open_;
     renderer_.pushTarget(
         framebuffer_.framebuffer(), framebuffer_.width(), framebuffer_.height(),
@@ -60,6 +61,7 @@ RenderSink& GlRenderTarget::sink() {
 void GlRenderTarget::clear(Color4F color) {
     if (!framebuffer_.valid()) return;
     beforeTargetChanges();
+    texture_.pixelsChange();
     // Draws queued before the clear must land first.
     renderer_.flush();
     const bool bound = open_ > 0 && renderer_.isCurrentFramebuffer(framebuffer_.framebuffer());

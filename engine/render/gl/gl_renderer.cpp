@@ -98,14 +98,45 @@ void GlRenderer::beginFrame(uint32_t framebuffer, Size points, PixelBox viewport
     inFrame_ = true;
 }
 
+void GlRenderer::beginFramePart(uint32_t framebuffer, Size points, PixelBox viewport, const Rect& area) {
+    flush();
+    // No warm-up step: it draws over the framebuffer, which a part frame
+    // keeps (whole frames are drawn while it lasts).
+    targetStack_.clear();
+    current_ = TargetState{
+        framebuffer,
+        TargetView{std::max(viewport.width, 1), std::max(viewport.height, 1), viewport.x, viewport.y, points},
+        {},
+        {}};
+    bindTarget(current_);
+    pushScissor(area);
+    const ScissorBox& box = current_.clips.back();
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(box.x, box.y, box.w, box.h);
+    glClearColor(0.f, 0.f, 0.f, 1.f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+    current_.frameClips = 1;
+    ++frame_;
+    drawCallsAtFrameStart_ = batcher_.drawCalls();
+    inFrame_ = true;
+}
+
+void GlRenderer::stillShown(const DrawList& frame) {
+    frame.forEachTexture([this](const Texture& t) { const_cast<Texture&>(t).lastUsedFrame = frame_; });
+}
+
 void GlRenderer::endFrame() {
     flush();
     if (!targetStack_.empty()) {
         log("renderer: a render target was still open at the end of the frame");
         targetStack_.clear();
     }
+    if (current_.clips.size() > current_.frameClips)
+        log("renderer: %zu clip(s) still pushed at the end of the frame",
+            current_.clips.size() - current_.frameClips);
+    current_.frameClips = 0;
     if (!current_.clips.empty()) {
-        log("renderer: %zu clip(s) still pushed at the end of the frame", current_.clips.size());
         current_.clips.clear();
         current_.clip = {ScissorBox{}, ++clipSerial_};
     }
@@ -353,7 +384,7 @@ void GlRenderer::pushScissor(const Rect& worldRect) {
 }
 
 void GlRenderer::popScissor() {
-    if (current_.clips.empty()) {
+    if (current_.clips.size() <= current_.frameClips) {
         log("renderer: popScissor without a clip, ignored");
         return;
     }

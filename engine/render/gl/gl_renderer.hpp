@@ -33,6 +33,7 @@
 
 #include "engine/base/geometry.hpp"
 #include "engine/image/pixel_image.hpp"
+#include "engine/render/draw_list.hpp"
 #include "engine/render/gl/gl_batcher.hpp"
 #include "engine/render/gl/gl_texture_store.hpp"
 #include "engine/render/render_device.hpp"
@@ -114,6 +115,10 @@ public:
         int x = 0, y = 0, width = 0, height = 0;
     };
     void beginFrame(uint32_t framebuffer, Size points, PixelBox viewport);
+    // A frame drawn over the last one in `framebuffer` where only `area`
+    // (design points, within the frame) changes: only it is cleared, and
+    // every draw of the frame is clipped to it. The rest keeps its pixels.
+    void beginFramePart(uint32_t framebuffer, Size points, PixelBox viewport, const Rect& area);
     void endFrame();
     uint64_t frameNumber() const { return frame_; }
     // Draw calls issued between the last beginFrame and endFrame.
@@ -143,6 +148,9 @@ public:
     // `unusedFrames` frames (they upload again when drawn), and of textures the
     // cache no longer holds. Returns how many were freed.
     size_t releaseUnusedTextures(uint64_t unusedFrames);
+    // The textures of a frame drawn in part count as drawn in it: they are
+    // still on the screen, and must not be released as unused.
+    void stillShown(const DrawList& frame);
     size_t uploadedTextureCount() const { return store_.uploadedCount(); }
     size_t atlasPageCount() const { return store_.atlasPageCount(); }
     int atlasPageSize() const { return store_.atlasPageSize(); }
@@ -182,6 +190,9 @@ private:
         std::vector<ScissorBox> clips;
         // The innermost clip (off when none) and its serial.
         ClipKey clip;
+        // Clips the frame itself holds (a part frame's area), under all
+        // the draws' own: no draw's pop takes them off.
+        size_t frameClips = 0;
     };
     // The texture's device view, uploading it first when needed.
     const Texture::DeviceView& viewOf(const Texture& texture) {

@@ -29,9 +29,11 @@ private:
 
 // The game launched, sounds off, in a 1024x768 frame, its data in `dataDir`
 // and `script` driving it; a FrameLoop on `session` and `&driver` runs it.
+// With a `device` (a renderer) it draws.
 struct ScriptedGame {
-    ScriptedGame(const std::filesystem::path& dataDir, const engine::InputScript& script)
-        : session(packPlatform(), optionsIn(dataDir), nullptr, dialogs), driver(script, session) {
+    ScriptedGame(const std::filesystem::path& dataDir, const engine::InputScript& script,
+                 engine::RenderDevice* device = nullptr)
+        : session(packPlatform(), optionsIn(dataDir), device, dialogs), driver(script, session) {
         session.setFrameSize(1024, 768);
         session.launch([] { return std::make_unique<GameApplication>(GameApplication::Start::SoundsOff); });
     }

@@ -1,14 +1,18 @@
 // A recorded draw list played back whole, or for a band of rows: the band
 // leaves out only draws that lie wholly above or below it (a point's margin),
-// keeps the order of the rest and every clip.
+// keeps the order of the rest and every clip; the same for an area. And where
+// two frames' lists can draw different pixels.
 #include "engine/render/draw_list.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
+
+#include "engine/render/texture.hpp"
 
 namespace {
 
@@ -61,6 +65,157 @@ TEST(DrawList, ABandOfRowsLeavesOutOnlyWhatLiesWhollyAboveOrBelowIt) {
     list.replay(whole);
     EXPECT_EQ(whole.seen, (std::vector<std::string>{"q0", "q90", "push", "q200", "pop", "q150", "q98", "q151",
                                                     "t400", "t1000"}));
+}
+
+// A quad over [x0, x1] x [y0, y1], white unless `color` says otherwise.
+void box(engine::DrawList& list, float x0, float y0, float x1, float y1,
+         const engine::Texture* texture = nullptr, engine::Color4B color = {255, 255, 255, 255}) {
+    const Vertex v[4] = {{{x0, y0}, {0, 1}, color},
+                         {{x1, y0}, {1, 1}, color},
+                         {{x0, y1}, {0, 0}, color},
+                         {{x1, y1}, {1, 0}, color}};
+    list.drawQuad(texture, engine::BlendFunc::premultiplied(), v);
+}
+
+TEST(DrawList, AFramesChangeIsWhereItsDrawsDifferFromTheLastOnesAtTheirPlaceWithinTheirClips) {
+    engine::Texture canvas("canvas", 64, 64, false);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* what;
+        std::function<void(engine::DrawList&)> before, after;
+        bool any, everywhere;
+        engine::Rect area;  // without the point's margin around it
+    };
+    const auto two = [&](engine::DrawList& l) {
+        box(l, 0, 0, 10, 10);
+        box(l, 100, 100, 120, 110, &canvas);
+    };
+    const Case cases[] = {
+        {"the same draws", two, two, false, false, {}},
+        {"a quad moved",
+         two,
+         [&](engine::DrawList& l) {
+             box(l, 20, 0, 30, 10);
+             box(l, 100, 100, 120, 110, &canvas);
+         },
+         true,
+         false,
+         {0, 0, 30, 10}},
+        {"a colour changed",
+         two,
+         [&](engine::DrawList& l) {
+             box(l, 0, 0, 10, 10, nullptr, {255, 0, 0, 255});
+             box(l, 100, 100, 120, 110, &canvas);
+         },
+         true,
+         false,
+         {0, 0, 10, 10}},
+        {"the pixels of a drawn texture changed",
+         two,
+         [&](engine::DrawList& l) {
+             canvas.pixelsChange();
+             two(l);
+         },
+         true,
+         false,
+         {100, 100, 20, 10}},
+        {"a draw added on top",
+         two,
+         [&](engine::DrawList& l) {
+             two(l);
+             box(l, 50, 60, 55, 70);
+         },
+         true,
+         false,
+         {50, 60, 5, 10}},
+        {"the same draw under another clip: where either clip lets it through",
+         [](engine::DrawList& l) {
+             l.pushScissor({0, 0, 50, 50});
+             box(l, 0, 0, 100, 100);
+             l.popScissor();
+         },
+         [](engine::DrawList& l) {
+             l.pushScissor({0, 0, 60, 40});
+             box(l, 0, 0, 100, 100);
+             l.popScissor();
+         },
+         true,
+         false,
+         {0, 0, 60, 50}},
+        {"a clip taken away: the whole draw",
+         [](engine::DrawList& l) {
+             l.pushScissor({0, 0, 50, 50});
+             box(l, 0, 0, 100, 100);
+             l.popScissor();
+         },
+         [](engine::DrawList& l) { box(l, 0, 0, 100, 100); },
+         true,
+         false,
+         {0, 0, 100, 100}},
+        {"a moved draw within nested clips: only inside both",
+         [](engine::DrawList& l) {
+             l.pushScissor({0, 0, 50, 50});
+             l.pushScissor({20, 20, 100, 100});
+             box(l, 0, 0, 100, 100);
+             l.popScissor();
+             l.popScissor();
+         },
+         [](engine::DrawList& l) {
+             l.pushScissor({0, 0, 50, 50});
+             l.pushScissor({20, 20, 100, 100});
+             box(l, 1, 0, 100, 100);
+             l.popScissor();
+             l.popScissor();
+         },
+         true,
+         false,
+         {20, 20, 30, 30}},
+        {"a draw of unknown place",
+         two,
+         [&](engine::DrawList& l) {
+             two(l);
+             box(l, 0, 0, nan, 10);
+         },
+         true,
+         true,
+         {}},
+        {"a draw of unknown place under a clip: the clip",
+         two,
+         [&](engine::DrawList& l) {
+             two(l);
+             l.pushScissor({5, 6, 7, 8});
+             box(l, 0, 0, nan, 10);
+             l.popScissor();
+         },
+         true,
+         false,
+         {5, 6, 7, 8}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine::DrawList before, after;
+        c.before(before);
+        c.after(after);
+        const engine::DrawList::Change change = after.changeFrom(before, {1024, 768});
+        EXPECT_EQ(change.any, c.any);
+        EXPECT_EQ(change.everywhere, c.everywhere);
+        if (!c.any || c.everywhere) continue;
+        EXPECT_EQ(change.area, engine::Rect(c.area.getMinX() - 1, c.area.getMinY() - 1, c.area.size.width + 2,
+                                            c.area.size.height + 2));
+    }
+}
+
+TEST(DrawList, AnAreaLeavesOutOnlyWhatLiesWhollyOutsideIt) {
+    engine::DrawList list;
+    quad(list, 0, 50);  // x 0..10: within the margin on the left
+    list.pushScissor({0, 0, 10, 10});
+    box(list, 20, 20, 30, 30);  // inside
+    list.popScissor();
+    box(list, 39.5f, 20, 39.8f, 30);  // within the margin on the right
+    box(list, 41.5f, 20, 50, 30);     // past it
+    Names seen;
+    list.replayWithin(seen, {10.5f, 15, 28, 10});
+    EXPECT_EQ(seen.seen, (std::vector<std::string>{"q0", "push", "q20", "pop", "q20"}));
 }
 
 }  // namespace
