@@ -82,26 +82,17 @@ void GlRenderer::beginFrame(uint32_t framebuffer, Size points, PixelBox viewport
     // From the second frame on, a little of the warm-up before each frame's
     // clear: the first frame compiles only what it draws itself.
     if (warm_ && frame_ > 0 && warm_->step(*this, store_, kWarmUpPerFrame)) warm_.reset();
-    targetStack_.clear();
-    current_ = TargetState{
-        framebuffer,
-        TargetView{std::max(viewport.width, 1), std::max(viewport.height, 1), viewport.x, viewport.y, points},
-        {},
-        {}};
-    bindTarget(current_);
-    // The clear ignores the viewport: the whole framebuffer goes black.
-    glDisable(GL_SCISSOR_TEST);
-    glClearColor(0.f, 0.f, 0.f, 1.f);
-    glClear(GL_COLOR_BUFFER_BIT);
-    ++frame_;
-    drawCallsAtFrameStart_ = batcher_.drawCalls();
-    inFrame_ = true;
+    openFrame(framebuffer, points, viewport, nullptr);
 }
 
 void GlRenderer::beginFramePart(uint32_t framebuffer, Size points, PixelBox viewport, const Rect& area) {
     flush();
     // No warm-up step: it draws over the framebuffer, which a part frame
     // keeps (whole frames are drawn while it lasts).
+    openFrame(framebuffer, points, viewport, &area);
+}
+
+void GlRenderer::openFrame(uint32_t framebuffer, Size points, PixelBox viewport, const Rect* area) {
     targetStack_.clear();
     current_ = TargetState{
         framebuffer,
@@ -109,14 +100,20 @@ void GlRenderer::beginFramePart(uint32_t framebuffer, Size points, PixelBox view
         {},
         {}};
     bindTarget(current_);
-    pushScissor(area);
-    const ScissorBox& box = current_.clips.back();
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(box.x, box.y, box.w, box.h);
     glClearColor(0.f, 0.f, 0.f, 1.f);
+    if (area) {
+        // Only the area is cleared, and it clips every draw of the frame.
+        pushScissor(*area);
+        current_.frameClips = 1;
+        const ScissorBox& box = current_.clips.back();
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(box.x, box.y, box.w, box.h);
+    } else {
+        // The clear ignores the viewport: the whole framebuffer goes black.
+        glDisable(GL_SCISSOR_TEST);
+    }
     glClear(GL_COLOR_BUFFER_BIT);
     glDisable(GL_SCISSOR_TEST);
-    current_.frameClips = 1;
     ++frame_;
     drawCallsAtFrameStart_ = batcher_.drawCalls();
     inFrame_ = true;

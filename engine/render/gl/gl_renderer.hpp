@@ -238,6 +238,9 @@ private:
     // storage to hold it.
     [[gnu::noinline]] void makeRoom(size_t vertices, size_t indices);
     void bindTarget(const TargetState& t);
+    // A frame's target made current and cleared: the whole framebuffer, or
+    // only `area` (design points), which then clips the frame.
+    void openFrame(uint32_t framebuffer, Size points, PixelBox viewport, const Rect* area);
 
     Options options_;
     // Tells this renderer's texture views from another's.
