@@ -42,8 +42,9 @@ bool FrameLoop::step(FrameSurface& surface) {
     }
     times_.stepStarts();
     session_.step();
-    // Screenshots show the frame they were asked before, read from the back
-    // buffer before any swap.
+    // Screenshots show the frame they were asked before, read from the
+    // surface's framebuffer (the back buffer before any swap, or the kept
+    // picture).
     std::vector<std::pair<std::string, bool>> shots;
     for (auto& path : surface.takeShots()) shots.emplace_back(std::move(path), true);
     if (script_)

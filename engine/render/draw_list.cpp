@@ -1,6 +1,7 @@
 #include "engine/render/draw_list.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <limits>
 
@@ -59,6 +60,16 @@ bool sameBytes(const void* a, const void* b) {
 
 }  // namespace
 
+uint64_t DrawList::freshRecording() {
+    static std::atomic<uint64_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+
+void DrawList::clear() {
+    steps_ = 0, vertices_ = 0, indices_ = 0;
+    recording_ = freshRecording();
+}
+
 void DrawList::growSteps() {
     step_.resize(std::max<size_t>(64, step_.size() * 2));
 }
@@ -106,7 +117,11 @@ void DrawList::drawQuad(const Texture* texture, BlendFunc blend, const Vertex (&
 }
 
 void DrawList::drawKeptQuad(const Texture* texture, BlendFunc blend, const Vertex (&v)[4], QuadMemo& memo) {
-    addQuad(texture, blend, v, keepsMemos_ ? &memo : nullptr);
+    // A memo held already (the quad drawn again in this frame) is not held
+    // twice: the second draw goes as a plain quad.
+    const bool hold = keepsMemos_ && memo.listed != recording_;
+    if (hold) memo.listed = recording_;
+    addQuad(texture, blend, v, hold ? &memo : nullptr);
 }
 
 void DrawList::addQuad(const Texture* texture, BlendFunc blend, const Vertex (&v)[4], QuadMemo* memo) {
@@ -135,15 +150,23 @@ void DrawList::addQuad(const Texture* texture, BlendFunc blend, const Vertex (&v
 }
 
 void DrawList::pushScissor(const Rect& worldRect) {
-    Step& s = addStep(Kind::Push);
-    s.texture = nullptr, s.memo = nullptr;
-    s.minX = worldRect.origin.x, s.minY = worldRect.origin.y;
-    s.maxX = worldRect.size.width, s.maxY = worldRect.size.height;
+    addStep(Kind::Push) = Step{nullptr,
+                               0,
+                               nullptr,
+                               {},
+                               0,
+                               0,
+                               0,
+                               0,
+                               worldRect.origin.x,
+                               worldRect.origin.y,
+                               worldRect.size.width,
+                               worldRect.size.height,
+                               Kind::Push};
 }
 
 void DrawList::popScissor() {
-    Step& s = addStep(Kind::Pop);
-    s.texture = nullptr, s.memo = nullptr;
+    addStep(Kind::Pop) = Step{nullptr, 0, nullptr, {}, 0, 0, 0, 0, 0.f, 0.f, 0.f, 0.f, Kind::Pop};
 }
 
 void DrawList::replay(RenderSink& sink) const {

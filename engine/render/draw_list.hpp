@@ -3,8 +3,9 @@
 // vertices and clips in the order they came. A picture taken now can then be
 // drawn later, or in parts, exactly as it would have been drawn now; two
 // frames' lists tell where their pictures can differ.
-// Textures are held by pointer: images live as long as the texture cache;
-// a render target's texture must not change or go before the list is drawn.
+// Textures are held by pointer (with the serial of their pixels then): a
+// list played back needs them alive and as they were. Compared, it only
+// looks at the pointers and serials.
 #include <cstdint>
 #include <vector>
 
@@ -37,7 +38,7 @@ public:
     // draws wholly outside it, by the same margin, are left out.
     void replayWithin(RenderSink& sink, const Rect& area) const;
     bool empty() const { return steps_ == 0; }
-    void clear() { steps_ = 0, vertices_ = 0, indices_ = 0; }
+    void clear();
     // Whether any draw uses `texture`.
     bool uses(const Texture* texture) const;
     // Every texture drawn, once for each draw.
@@ -74,8 +75,8 @@ private:
         BlendFunc blend;
         uint32_t firstVertex, vertexCount;
         uint32_t firstIndex, indexCount;
-        // A draw's vertices lie in this box (all of it for a NaN); a clip's
-        // rectangle.
+        // A draw's vertices lie in this box (all of it for a NaN). A clip
+        // keeps its rectangle here as given: origin x, y, width, height.
         float minX, minY, maxX, maxY;
         Kind kind;
     };
@@ -104,6 +105,9 @@ private:
     std::vector<uint16_t> index_;
     size_t steps_ = 0, vertices_ = 0, indices_ = 0;
     bool keepsMemos_;
+    // This recording's own number (QuadMemo::listed), new at every clear().
+    uint64_t recording_ = freshRecording();
+    static uint64_t freshRecording();
 };
 
 }  // namespace engine

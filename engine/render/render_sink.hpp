@@ -40,6 +40,10 @@ struct QuadMemo {
     bool positionsAsGiven = false;
     // Set by the caller: the quad moved since, its uvs and colours the same.
     bool moved = false;
+    // The recording (a DrawList) that holds it to be played back: a memo is
+    // held once per recording, as a quad drawn twice in one frame would be
+    // sent the second time where the first went.
+    uint64_t listed = 0;
     Vertex vertices[4];
     void clear() { sink = 0, moved = false; }
 };

@@ -13,10 +13,11 @@ public:
     Texture(std::string name, int width, int height, bool placeholder)
         : name_(std::move(name)), width_(width), height_(height), placeholder_(placeholder) {}
 
-    // Different for every texture and for every change of its pixels (a
-    // render target drawn into or cleared): a frame that draws the same
-    // textures with the same serials shows the same pixels, even where a new
-    // texture took the place of one gone.
+    // Different for every texture, and new whenever its pixels change after
+    // it is made (only render targets do: drawn into or cleared; an image's
+    // pixels are those of its file): a frame that draws the same textures
+    // with the same serials shows the same pixels, even where a new texture
+    // took the place of one gone.
     uint64_t contentSerial() const { return contentSerial_; }
     void pixelsChange() { contentSerial_ = freshSerial(); }
 

@@ -161,8 +161,11 @@ int DesktopHost::run(const Platform& platform, const HostOptions& options,
         GlRenderer renderer;
         WindowCanvas canvas(window);
         int pw = 0, ph = 0;
-        const uint32_t framebuffer = canvas.framebuffer(pw, ph);
-        if (renderer.ok()) renderer.warmUp(framebuffer, pw, ph);
+        SDL_GL_GetDrawableSize(window, &pw, &ph);
+        // Into the back buffer, which lives as long as the window (the
+        // picture's framebuffer is made anew when the window is resized);
+        // its offscreen half warms what the picture is drawn into.
+        if (renderer.ok()) renderer.warmUp(0, pw, ph);
         // A script must never wait for a player: its dialogs answer as the
         // headless host's do.
         SdlDialogs windowDialogs(window, platform.programName);

@@ -32,6 +32,7 @@ uint32_t WindowCanvas::framebuffer(int& width, int& height) {
     if (!canvas_ || canvas_->width() != width || canvas_->height() != height) {
         canvas_.reset();
         canvas_.emplace(width, height);
+        drawn_ = false;
         if (!canvas_->valid()) {
             log("host: no %dx%d framebuffer for the window's picture; frames drawn whole", width, height);
             canvas_.reset();
@@ -43,8 +44,14 @@ uint32_t WindowCanvas::framebuffer(int& width, int& height) {
 }
 
 void WindowCanvas::showIfNeeded(bool uncovered) {
-    if (!changed_ && !(uncovered && canvas_)) return;
-    changed_ = false;
+    uncovered_ = (uncovered_ || uncovered) && canvas_.has_value();
+    if (!changed_ && !uncovered_) return;
+    if (canvas_) {
+        int w = 0, h = 0;
+        SDL_GL_GetDrawableSize(window_, &w, &h);
+        if (!drawn_ || w != canvas_->width() || h != canvas_->height()) return;
+    }
+    changed_ = uncovered_ = false;
     if (canvas_) {
         glBindFramebuffer(kReadFramebuffer, canvas_->framebuffer());
         glBindFramebuffer(kDrawFramebuffer, 0);

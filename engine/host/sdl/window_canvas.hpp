@@ -22,9 +22,11 @@ public:
     // when the drawable's size changes; its size as of now.
     uint32_t framebuffer(int& width, int& height);
     bool keepsPixels() const { return canvas_.has_value(); }
-    void changed() { changed_ = true; }
-    // Shows the picture when it changed since it was last shown, or always
-    // when `uncovered` and the picture is kept here.
+    void changed() { changed_ = true, drawn_ = true; }
+    // Shows the picture when it changed since it was last shown, or when
+    // the window was uncovered (now or since) and the picture is kept here.
+    // A kept picture not drawn yet at the window's size (made anew after a
+    // resize, or in the background) waits for its frame.
     void showIfNeeded(bool uncovered);
 
 private:
@@ -33,6 +35,8 @@ private:
     BlitFn blit_ = nullptr;
     std::optional<GlFramebuffer> canvas_;
     bool changed_ = false;
+    bool drawn_ = false;
+    bool uncovered_ = false;
 };
 
 }  // namespace engine

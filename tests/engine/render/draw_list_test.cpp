@@ -218,4 +218,37 @@ TEST(DrawList, AnAreaLeavesOutOnlyWhatLiesWhollyOutsideIt) {
     EXPECT_EQ(seen.seen, (std::vector<std::string>{"q0", "push", "q20", "pop", "q20"}));
 }
 
+// A frame's list plays kept quads back with their memos, but a memo only
+// once a recording: the same quad drawn twice in one frame (its memo moved
+// at the first draw) goes the second time as a plain quad, at its own place.
+TEST(DrawList, AMemoIsHeldOncePerRecording) {
+    class Ways : public Names {
+    public:
+        void drawKeptQuad(const engine::Texture*, engine::BlendFunc, const Vertex (&v)[4],
+                          engine::QuadMemo&) override {
+            seen.push_back("kept" + std::to_string(static_cast<int>(v[0].pos.x)));
+        }
+        void drawQuad(const engine::Texture*, engine::BlendFunc, const Vertex (&v)[4]) override {
+            seen.push_back("plain" + std::to_string(static_cast<int>(v[0].pos.x)));
+        }
+    };
+    engine::DrawList list(true);
+    engine::QuadMemo memo;
+    const auto draw = [&](float x) {
+        const Vertex v[4] = {
+            {{x, 0}, {0, 1}, {}}, {{x + 5, 0}, {1, 1}, {}}, {{x, 5}, {0, 0}, {}}, {{x + 5, 5}, {1, 0}, {}}};
+        list.drawKeptQuad(nullptr, engine::BlendFunc::premultiplied(), v, memo);
+    };
+    draw(10);
+    draw(40);
+    Ways first;
+    list.replay(first);
+    EXPECT_EQ(first.seen, (std::vector<std::string>{"kept10", "plain40"}));
+    list.clear();
+    draw(40);
+    Ways next;
+    list.replay(next);
+    EXPECT_EQ(next.seen, (std::vector<std::string>{"kept40"}));
+}
+
 }  // namespace
