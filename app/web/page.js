@@ -374,6 +374,9 @@
         tidewyn.offline.state = 'failed';
         return;
       }
+      // In charge only once every file is in: the bar ends full even when
+      // the worker's last count comes after this.
+      showProgress('Saving the game for offline play…', 1, 1);
     }
     tidewyn.offline.state = 'ready';
     // A build put on the server since is saved now for the next start (the
