@@ -50,7 +50,8 @@ deadline() { echo $((SECONDS + $1)); }
 
 # --- the display -------------------------------------------------------------
 Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>display.txt >xvfb.log 2>&1 &
-pids+=($!)
+xvfb=$!
+pids+=("$xvfb")
 until=$(deadline 30)
 until [ -s display.txt ]; do
   [ $SECONDS -lt "$until" ] || fail "Xvfb did not start"
@@ -58,11 +59,22 @@ until [ -s display.txt ]; do
 done
 export DISPLAY=":$(cat display.txt)"
 openbox >openbox.log 2>&1 &
-pids+=($!)
+wm=$!
+pids+=("$wm")
 until=$(deadline 30)
 until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
-  [ $SECONDS -lt "$until" ] || fail "the window manager did not start"
-  sleep 0.1
+  if [ $SECONDS -ge "$until" ]; then
+    alive=no
+    kill -0 "$xvfb" 2>/dev/null && alive=yes
+    fail "the window manager did not start on $DISPLAY (Xvfb running: $alive; Xvfb said: $(tr '\n' ' ' <xvfb.log); openbox said: $(tail -n 3 openbox.log | tr '\n' ' '))"
+  fi
+  # One that found the display not yet taking clients has given up: again.
+  if ! kill -0 "$wm" 2>/dev/null; then
+    openbox >>openbox.log 2>&1 &
+    wm=$!
+    pids+=("$wm")
+  fi
+  sleep 0.2
 done
 
 # --- helpers -----------------------------------------------------------------
