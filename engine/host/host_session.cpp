@@ -257,6 +257,7 @@ std::optional<FrameRedraw::Drawn> HostSession::draw(GlRenderer& renderer, uint32
         director().drawFrame(renderer);
         renderer.endFrame();
     }
+    // Frames drawn (a still screen draws none), some 30 s of a moving one.
     constexpr uint64_t kIdleFrames = 30 * 60;
     if (releaseAfterDraw_) {
         releaseAfterDraw_ = false;

@@ -78,33 +78,38 @@ void DrawList::growVertices(size_t n) {
     vertex_.resize(std::max(vertices_ + n, vertex_.size() * 2 + 256));
 }
 
-DrawList::Step& DrawList::addDraw(Kind kind, const Texture* texture, BlendFunc blend,
-                                  std::span<const Vertex> vertices) {
+DrawList::Step& DrawList::addDraw(Kind kind, const Texture* texture, BlendFunc blend, const Vertex* vertices,
+                                  size_t count, QuadMemo* memo) {
     const uint32_t first = static_cast<uint32_t>(vertices_);
-    std::memcpy(addVertices(vertices.size()), vertices.data(), vertices.size() * sizeof(Vertex));
+    std::memcpy(addVertices(count), vertices, count * sizeof(Vertex));
     Step& s = addStep(kind);
     s.texture = texture;
     s.serial = texture ? texture->contentSerial() : 0;
-    s.memo = nullptr;
+    s.memo = memo;
     s.blend = blend;
-    s.firstVertex = first, s.vertexCount = static_cast<uint32_t>(vertices.size());
+    s.firstVertex = first, s.vertexCount = static_cast<uint32_t>(count);
     s.firstIndex = static_cast<uint32_t>(indices_), s.indexCount = 0;
+    return s;
+}
+
+void DrawList::placeBox(Step& s, float x0, float y0, float x1, float y1, float sum) {
+    // Nothing is known of where a NaN (or an infinity) lands: such a draw
+    // is never left out, and may change anything.
+    if (sum - sum != 0.f) x0 = y0 = -kInf, x1 = y1 = kInf;
+    s.minX = x0, s.minY = y0, s.maxX = x1, s.maxY = y1;
+}
+
+void DrawList::drawTriangles(const Texture* texture, BlendFunc blend, std::span<const Vertex> vertices,
+                             std::span<const uint16_t> indices) {
+    Step& s = addDraw(Kind::Triangles, texture, blend, vertices.data(), vertices.size(), nullptr);
+    s.indexCount = static_cast<uint32_t>(indices.size());
     float x0 = kInf, y0 = kInf, x1 = -kInf, y1 = -kInf, sum = 0.f;
     for (const Vertex& v : vertices) {
         x0 = std::min(x0, v.pos.x), x1 = std::max(x1, v.pos.x);
         y0 = std::min(y0, v.pos.y), y1 = std::max(y1, v.pos.y);
         sum += v.pos.x + v.pos.y;
     }
-    // Nothing is known of where a NaN (or an infinity) lands: such a draw
-    // is never left out, and may change anything.
-    if (sum - sum != 0.f) x0 = y0 = -kInf, x1 = y1 = kInf;
-    s.minX = x0, s.minY = y0, s.maxX = x1, s.maxY = y1;
-    return s;
-}
-
-void DrawList::drawTriangles(const Texture* texture, BlendFunc blend, std::span<const Vertex> vertices,
-                             std::span<const uint16_t> indices) {
-    addDraw(Kind::Triangles, texture, blend, vertices).indexCount = static_cast<uint32_t>(indices.size());
+    placeBox(s, x0, y0, x1, y1, sum);
     if (indices_ + indices.size() > index_.size())
         index_.resize(std::max(indices_ + indices.size(), index_.size() * 2 + 256));
     std::memcpy(index_.data() + indices_, indices.data(), indices.size() * sizeof(uint16_t));
@@ -125,28 +130,16 @@ void DrawList::drawKeptQuad(const Texture* texture, BlendFunc blend, const Verte
 }
 
 void DrawList::addQuad(const Texture* texture, BlendFunc blend, const Vertex (&v)[4], QuadMemo* memo) {
-    // Every sprite comes this way: written out for four vertices.
-    const uint32_t first = static_cast<uint32_t>(vertices_);
-    struct Quad {
-        Vertex v[4];
-    };
-    *reinterpret_cast<Quad*>(addVertices(4)) = *reinterpret_cast<const Quad*>(&v);
-    Step& s = addStep(Kind::Quad);
-    s.texture = texture;
-    s.serial = texture ? texture->contentSerial() : 0;
-    s.memo = memo;
-    s.blend = blend;
-    s.firstVertex = first, s.vertexCount = 4;
-    s.firstIndex = static_cast<uint32_t>(indices_), s.indexCount = 0;
+    // Every sprite comes this way: its box written out for four corners.
+    Step& s = addDraw(Kind::Quad, texture, blend, v, 4, memo);
     const auto lo = [](float a, float b) { return b < a ? b : a; };
     const auto hi = [](float a, float b) { return a < b ? b : a; };
-    s.minX = lo(lo(v[0].pos.x, v[1].pos.x), lo(v[2].pos.x, v[3].pos.x));
-    s.maxX = hi(hi(v[0].pos.x, v[1].pos.x), hi(v[2].pos.x, v[3].pos.x));
-    s.minY = lo(lo(v[0].pos.y, v[1].pos.y), lo(v[2].pos.y, v[3].pos.y));
-    s.maxY = hi(hi(v[0].pos.y, v[1].pos.y), hi(v[2].pos.y, v[3].pos.y));
-    const float sum =
-        v[0].pos.x + v[1].pos.x + v[2].pos.x + v[3].pos.x + v[0].pos.y + v[1].pos.y + v[2].pos.y + v[3].pos.y;
-    if (sum - sum != 0.f) s.minX = s.minY = -kInf, s.maxX = s.maxY = kInf;
+    placeBox(s, lo(lo(v[0].pos.x, v[1].pos.x), lo(v[2].pos.x, v[3].pos.x)),
+             lo(lo(v[0].pos.y, v[1].pos.y), lo(v[2].pos.y, v[3].pos.y)),
+             hi(hi(v[0].pos.x, v[1].pos.x), hi(v[2].pos.x, v[3].pos.x)),
+             hi(hi(v[0].pos.y, v[1].pos.y), hi(v[2].pos.y, v[3].pos.y)),
+             v[0].pos.x + v[1].pos.x + v[2].pos.x + v[3].pos.x + v[0].pos.y + v[1].pos.y + v[2].pos.y +
+                 v[3].pos.y);
 }
 
 void DrawList::pushScissor(const Rect& worldRect) {
@@ -185,15 +178,17 @@ void DrawList::replayWithin(RenderSink& sink, const Rect& area) const {
 void DrawList::replaySteps(RenderSink& sink, float x0, float y0, float x1, float y1) const {
     for (size_t i = 0; i < steps_; ++i) {
         const Step& s = step_[i];
+        // For a draw: it lies wholly outside (a clip's rectangle is not a box).
+        const bool outside = s.maxY < y0 || s.minY > y1 || s.maxX < x0 || s.minX > x1;
         switch (s.kind) {
             case Kind::Triangles:
-                if (s.maxY < y0 || s.minY > y1 || s.maxX < x0 || s.minX > x1) break;
+                if (outside) break;
                 sink.drawTriangles(s.texture, s.blend,
                                    std::span<const Vertex>(&vertex_[s.firstVertex], s.vertexCount),
                                    std::span<const uint16_t>(index_.data() + s.firstIndex, s.indexCount));
                 break;
             case Kind::Quad: {
-                if (s.maxY < y0 || s.minY > y1 || s.maxX < x0 || s.minX > x1) break;
+                if (outside) break;
                 const auto& quad = *reinterpret_cast<const Vertex(*)[4]>(&vertex_[s.firstVertex]);
                 if (s.memo)
                     sink.drawKeptQuad(s.texture, s.blend, quad, *s.memo);

@@ -96,7 +96,10 @@ private:
     }
     [[gnu::noinline]] void growSteps();
     [[gnu::noinline]] void growVertices(size_t n);
-    Step& addDraw(Kind kind, const Texture* texture, BlendFunc blend, std::span<const Vertex> vertices);
+    // A draw's step and vertices; its box is placed by the caller.
+    [[gnu::always_inline]] inline Step& addDraw(Kind kind, const Texture* texture, BlendFunc blend,
+                                                const Vertex* vertices, size_t count, QuadMemo* memo);
+    static void placeBox(Step& s, float x0, float y0, float x1, float y1, float sum);
     void addQuad(const Texture* texture, BlendFunc blend, const Vertex (&v)[4], QuadMemo* memo);
     void replaySteps(RenderSink& sink, float x0, float y0, float x1, float y1) const;
     bool sameDraw(const Step& a, const DrawList& other, const Step& b) const;

@@ -323,19 +323,20 @@ uncover_still_page() {  # NAME
     o=$(xdotool search --onlyvisible --classname "^xmessage$" 2>/dev/null | head -n 1 || true)
     sleep 0.1
   done
-  until=$(deadline 20)
-  while :; do
-    shot covered
-    differs covered_before.png covered.png "$px" "$py" && break
-    [ $SECONDS -lt "$until" ] || fail "$1: the covering window is not over the page"
-    sleep 0.1
-  done
+  shoot_until covered differs "$px" "$py" "$1: the covering window is not over the page"
   kill "$other" 2>/dev/null || true
+  shoot_until uncovered holds_still "$px" "$py" "$1: the page was not shown again where the other window was"
+}
+
+# Shoots SHOT until TEST (differs or holds_still) holds between it and
+# covered_before around a window point.
+shoot_until() {  # SHOT TEST X Y FAILURE
+  local until
   until=$(deadline 20)
   while :; do
-    shot uncovered
-    holds_still covered_before.png uncovered.png "$px" "$py" && break
-    [ $SECONDS -lt "$until" ] || fail "$1: the page was not shown again where the other window was"
+    shot "$1"
+    "$2" covered_before.png "$1.png" "$3" "$4" && return 0
+    [ $SECONDS -lt "$until" ] || fail "$5"
     sleep 0.2
   done
 }

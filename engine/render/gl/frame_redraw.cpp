@@ -7,13 +7,10 @@ namespace engine {
 
 FrameRedraw::Drawn FrameRedraw::draw(GlRenderer& renderer, uint32_t framebuffer, int pixelWidth,
                                      int pixelHeight, Size points, GlRenderer::PixelBox viewport) {
-    const auto& v = viewport;
-    const bool samePlace = known_ && framebuffer == framebuffer_ && pixelWidth == width_ &&
-                           pixelHeight == height_ && points.width == points_.width &&
-                           points.height == points_.height && v.x == viewport_.x && v.y == viewport_.y &&
-                           v.width == viewport_.width && v.height == viewport_.height;
+    const Place place{framebuffer, pixelWidth, pixelHeight, points, viewport};
     Drawn drawn = Drawn::Whole;
-    if (samePlace && !renderer.warmingUp() && !renderer.options().observer) {
+    Rect area;
+    if (known_ && place == place_ && !renderer.warmingUp() && !renderer.options().observer) {
         const DrawList::Change change = frame_.changeFrom(last_, points);
         if (!change.any) {
             drawn = Drawn::Nothing;
@@ -26,7 +23,7 @@ FrameRedraw::Drawn FrameRedraw::draw(GlRenderer& renderer, uint32_t framebuffer,
                 drawn = Drawn::Nothing;
             } else if (x1 - x0 < points.width || y1 - y0 < points.height) {
                 drawn = Drawn::Part;
-                area_ = Rect(x0, y0, x1 - x0, y1 - y0);
+                area = Rect(x0, y0, x1 - x0, y1 - y0);
             }
         }
     }
@@ -34,8 +31,8 @@ FrameRedraw::Drawn FrameRedraw::draw(GlRenderer& renderer, uint32_t framebuffer,
         case Drawn::Nothing:
             break;
         case Drawn::Part:
-            renderer.beginFramePart(framebuffer, points, viewport, area_);
-            frame_.replayWithin(renderer, area_);
+            renderer.beginFramePart(framebuffer, points, viewport, area);
+            frame_.replayWithin(renderer, area);
             renderer.endFrame();
             renderer.stillShown(frame_);
             break;
@@ -46,8 +43,7 @@ FrameRedraw::Drawn FrameRedraw::draw(GlRenderer& renderer, uint32_t framebuffer,
             break;
     }
     known_ = true;
-    framebuffer_ = framebuffer, width_ = pixelWidth, height_ = pixelHeight;
-    points_ = points, viewport_ = viewport;
+    place_ = place;
     std::swap(frame_, last_);
     frame_.clear();
     return drawn;

@@ -29,18 +29,21 @@ public:
                GlRenderer::PixelBox viewport);
     // The next frame is drawn whole (the framebuffer's pixels went).
     void forget() { known_ = false; }
-    // The box drawn by the last Part frame (design points).
-    const Rect& lastArea() const { return area_; }
 
 private:
-    DrawList frame_{true};
-    DrawList last_{true};
+    // Where the last frame went: a frame elsewhere is drawn whole.
+    struct Place {
+        uint32_t framebuffer = 0;
+        int width = 0, height = 0;
+        Size points;
+        GlRenderer::PixelBox viewport;
+        bool operator==(const Place&) const = default;
+    };
+    static constexpr bool kKeepsMemos = true;
+    DrawList frame_{kKeepsMemos};
+    DrawList last_{kKeepsMemos};
     bool known_ = false;
-    uint32_t framebuffer_ = 0;
-    int width_ = 0, height_ = 0;
-    Size points_;
-    GlRenderer::PixelBox viewport_;
-    Rect area_;
+    Place place_;
 };
 
 }  // namespace engine

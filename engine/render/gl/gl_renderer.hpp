@@ -113,6 +113,7 @@ public:
     // the bars around a letterboxed picture.
     struct PixelBox {
         int x = 0, y = 0, width = 0, height = 0;
+        bool operator==(const PixelBox&) const = default;
     };
     void beginFrame(uint32_t framebuffer, Size points, PixelBox viewport);
     // A frame drawn over the last one in `framebuffer` where only `area`
